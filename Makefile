@@ -1,0 +1,55 @@
+# Moravent Kramo Studio — build, run and test from a fresh machine.
+#   make run    installs what is missing, builds, starts the editor
+#   make test   installs what is missing, builds, runs every test layer
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+
+# Without a display there is no window to open: print the URL instead.
+ifeq ($(strip $(DISPLAY)$(WAYLAND_DISPLAY)),)
+RUN_ARGS := -no-browser $(filter-out -no-browser --no-browser,$(ARGS))
+else
+RUN_ARGS := $(ARGS)
+endif
+
+.PHONY: deps build web run test test-host test-core test-e2e bench clean
+
+# Debian packages and npm packages; each step is skipped when already satisfied.
+deps:
+	@scripts/install-deps.sh
+
+# Files of web/ that the build produces: the vendored zip library and the item icons.
+web: deps
+	@mkdir -p web/vendor
+	@cp -p node_modules/jszip/dist/jszip.min.js web/vendor/jszip.min.js
+	@cp -p node_modules/jszip/LICENSE.markdown web/vendor/jszip.LICENSE.markdown
+	@if [ -f catalog/build-icons.mjs ]; then node catalog/build-icons.mjs; fi
+
+build: web
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/kramo-studio $(RUN_ARGS)
+
+test: build
+	@$(MAKE) --no-print-directory test-host test-core test-e2e
+
+test-host:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+test-core:
+	@if ls tests/core/*.test.mjs >/dev/null 2>&1; then node --test tests/core/; else echo "no model tests yet"; fi
+
+test-e2e:
+	@if ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; else echo "no end-to-end tests yet"; fi
+
+bench: build
+	@for b in bench/*.mjs; do [ -f "$$b" ] && node "$$b"; done; true
+	@if [ -x $(BUILD_DIR)/bench/host-bench ]; then $(BUILD_DIR)/bench/host-bench $(BUILD_DIR)/kramo-studio; fi
+
+clean:
+	rm -rf $(BUILD_DIR) web/vendor

@@ -1,0 +1,12 @@
+// The shop model's public surface. Every module under core/ is pure: no DOM,
+// no network, no timers, so the same code runs in the page and under node --test.
+export * from './core/layout.mjs';     // file names, column layouts, currencies
+export * from './core/project.mjs';    // project document and project file
+export * from './core/encoding.mjs';   // text encodings of the game files
+export * from './core/shopimport.mjs'; // reading the five game files
+export * from './core/shoprender.mjs'; // writing the five game files
+export * from './core/offers.mjs';     // products, packages and variants
+export * from './core/tabs.mjs';       // main tabs and categories
+export * from './core/options.mjs';    // item option labels and capabilities
+export * from './core/checks.mjs';     // structural checks
+export * from './core/catalog.mjs';    // catalog import from server configuration files
