@@ -1,1 +1,75 @@
-export {};
+// The fixed profile of the five shop files: names, column counts, server column
+// names, the default main tabs and the size limits of a project. Everything
+// here is frozen so that no caller can change the profile by accident.
+
+const freezeDeep = (value) => {
+  if (value && typeof value === 'object') {
+    for (const inner of Object.values(value)) freezeDeep(inner);
+    Object.freeze(value);
+  }
+  return value;
+};
+
+// The maker's web address, written into the header of generated server files
+// and shown by the client. A build setting: change it here and nowhere else.
+export const MAKER_URL = 'https://moravent.example';
+
+// The five game files in their fixed order: import, export, checks and views
+// all walk them in this order.
+export const FILES = freezeDeep([
+  'CashShopProduct.txt',
+  'CashShopPackage.txt',
+  'IBSProduct.txt',
+  'IBSPackage.txt',
+  'IBSCategory.txt',
+]);
+
+// Number of columns of every file of the accepted profile.
+export const SHAPES = freezeDeep({
+  'CashShopProduct.txt': 19,
+  'CashShopPackage.txt': 28,
+  'IBSProduct.txt': 17,
+  'IBSPackage.txt': 27,
+  'IBSCategory.txt': 7,
+});
+
+// Where the rows of each file live in the project: the row list and the side
+// (`s` for server values, `c` for client values).
+export const FILE_ROWS = freezeDeep({
+  'CashShopProduct.txt': { list: 'products', side: 's' },
+  'CashShopPackage.txt': { list: 'packages', side: 's' },
+  'IBSProduct.txt': { list: 'products', side: 'c' },
+  'IBSPackage.txt': { list: 'packages', side: 'c' },
+  'IBSCategory.txt': { list: 'categories', side: 'c' },
+});
+
+/** Server files (name begins with "Cash") use white-space columns and "//" comments. */
+export const isServerFile = (name) => String(name).startsWith('Cash');
+
+// Column names of CashShopProduct.txt, as written in generated headers.
+export const PRODUCT_FIELDS = freezeDeep([
+  'ID', 'Number', 'Value', 'Item', 'Level', 'Skill', 'Luck', 'Option', 'ExOpt',
+  'AncOp', 'JOH', 'Oexe', 'Socket1', 'Socket2', 'Socket3', 'Socket4', 'Socket5',
+  'Qtd / Durability', 'Duration',
+]);
+
+const numbered = (prefix) => Array.from({ length: 10 }, (_, i) => `${prefix}${i + 1}`);
+
+// Column names of CashShopPackage.txt.
+export const PACKAGE_FIELDS = freezeDeep([
+  'Category', 'ID', 'Main', 'Item', 'Coin', 'Price', 'Bonus', 'isGift',
+  ...numbered('PBase'), ...numbered('PMain'),
+]);
+
+// Default main tabs and their payment profiles, in tab display order.
+export const CURRENCIES = freezeDeep([
+  { key: 'wcc', name: 'WCoin C', root: 10, server: 508, client: 508, kind: 2, label: 'W Coin (C)' },
+  { key: 'wcc2', name: 'WCoin C2', root: 15, server: 509, client: 509, kind: 3, label: 'W Coin (P)' },
+  { key: 'gp', name: 'Goblin Points', root: 20, server: 0, client: 0, kind: 5, label: 'Goblin Point' },
+]);
+
+// Size limits of one project; the game files cannot hold more.
+export const MAX_PRODUCTS = 60000;
+export const MAX_PACKAGES = 60000;
+export const MAX_CATEGORIES = 10000;
+export const MAX_ROOT = 65535;
