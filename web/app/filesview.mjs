@@ -1,0 +1,93 @@
+// The Export files view: the exact text of each of the five game files as the
+// export writes it, with its encoding, byte size and line count, and the
+// download of one file's export bytes.
+import { state, render, head, btn, esc, fmt } from '../app.mjs';
+import { FILES, renderFile, exportFiles } from '../core.mjs';
+import { download, bytesOf } from './flows.mjs';
+
+export const PREVIEW_LINES = 500;
+
+/** Encoding the export uses for a file: override, the imported file's own, the setting, UTF-8. */
+function exportEncoding(p, name) {
+  return [p.settings?.encodingOverride, p.docs?.[name]?.encoding, p.settings?.encoding]
+    .find((value) => typeof value === 'string' && value !== '') || 'utf-8';
+}
+
+const hasBom = (b) => Boolean(b) && ((b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf)
+  || (b[0] === 0xff && b[1] === 0xfe) || (b[0] === 0xfe && b[1] === 0xff));
+
+/**
+ * The file's line count and its first `limit` lines (without terminators) in
+ * one pass. CR LF, LF and a lone CR end a line; a final terminator starts no
+ * further line, and an empty text has no lines.
+ */
+export function scanLines(text, limit = PREVIEW_LINES) {
+  const head = [];
+  const ends = /\r\n|\n|\r/g;
+  let count = 0;
+  let start = 0;
+  for (let m = ends.exec(text); m; m = ends.exec(text)) {
+    if (count < limit) head.push(text.slice(start, m.index));
+    count += 1;
+    start = m.index + m[0].length;
+  }
+  if (start < text.length) {
+    if (count < limit) head.push(text.slice(start));
+    count += 1;
+  }
+  return { count, head };
+}
+
+export function renderFiles() {
+  const p = state.p;
+  const name = FILES.includes(state.currentFile) ? state.currentFile : FILES[0];
+  let text = '';
+  let bytes = null;
+  let failure = '';
+  try {
+    text = renderFile(p, name);
+    bytes = bytesOf(exportFiles(p), name);
+  } catch (error) {
+    failure = error?.message || String(error);
+    bytes = null;
+  }
+  const { count, head: shown } = scanLines(text);
+  const tabs = FILES.map((file) => `<button type="button" class="button secondary${file === name ? ' active' : ''}" `
+    + `data-action="file-tab" data-file="${esc(file)}"${file === name ? ' aria-current="true"' : ''}>${esc(file)}</button>`).join('');
+  const meta = [
+    esc(exportEncoding(p, name)) + (hasBom(bytes) ? ' · BOM' : ''),
+    `${fmt(bytes ? bytes.length : 0)} bytes`,
+    `${fmt(count)} linii`,
+  ].join(' · ');
+  const origin = p.docs?.[name] ? 'Imported file, structure preserved' : 'File generated from the default profile';
+  return head('EXACT FILE PREVIEW', 'See exactly what gets exported.',
+    'Unchanged imported rows retain their original text, comments and separators.',
+    btn('Download this TXT', 'download-txt'))
+    + '<section class="panel">'
+    + `<div class="panel-head file-tabs">${tabs}</div>`
+    + `<div class="code-meta spread"><span class="file-meta">${meta}</span><span class="file-origin">${origin}</span></div>`
+    + (failure ? `<div class="banner danger file-failure" role="alert">${esc(failure)}</div>` : '')
+    + `<pre class="code">${esc(shown.join('\n'))}</pre>`
+    + (count > PREVIEW_LINES
+      ? '<p class="hint">The preview shows the first 500 lines. Export and TXT download include the complete file.</p>'
+      : '')
+    + '</section>'
+    + '<div class="banner closing-note"><b>Saving a project ≠ exporting game files.</b> The .mvkramo file contains '
+    + 'the editable project and configuration. The game uses the five exported TXT files in the Client and Server folders.</div>';
+}
+
+export const views = {
+  files: { render: renderFiles },
+};
+
+export const actions = {
+  'file-tab': (event, element) => {
+    if (!FILES.includes(element.dataset.file)) return;
+    state.currentFile = element.dataset.file;
+    render();
+  },
+  'download-txt': () => {
+    const name = FILES.includes(state.currentFile) ? state.currentFile : FILES[0];
+    download(bytesOf(exportFiles(state.p), name), name, 'application/octet-stream');
+  },
+};
