@@ -9,7 +9,7 @@
 import * as app from '../app.mjs';
 import {
   state, api, status, saveNow, changeProject, render, toast, modal, closeModal,
-  confirm, hasDirtyGuard, refreshCatalog, esc, fmt, icon,
+  confirm, hasDirtyGuard, refreshCatalog, esc, fmt, icon, field, selectField,
 } from '../app.mjs';
 import {
   FILES, MAKER_URL, isServerFile, importShop, exportFiles, validate, toB64,
@@ -215,17 +215,16 @@ export async function importProjectFile(file) {
   toast('Project opened.');
 }
 
-const NEW_PROJECT_BODY = '<p>Start an empty shop using the MUDevs TXT profile. '
+const newProjectBody = () => '<p>Start an empty shop using the MUDevs TXT profile. '
   + 'Save your current project as .mvkramo before starting over.</p>'
   + '<div class="fields two">'
-  + '<label>Project name<input name="new-project-name" type="text" value="Moravent Kramo" maxlength="200"></label>'
-  + '<label>Season<select name="new-project-season">'
-  + '<option value="20">20</option><option value="21" selected>21</option></select></label>'
+  + field('new-project-name', 'Project name', 'Moravent Kramo', 'text')
+  + selectField('new-project-season', 'Season', [['20', '20'], ['21', '21']], '21')
   + '</div>';
 
 export async function newProjectDialog() {
   if (!(await hasDirtyGuard())) return;
-  const choice = await modal('New project', NEW_PROJECT_BODY, [
+  const choice = await modal('New project', newProjectBody(), [
     { id: 'close', label: 'Cancel' },
     { id: 'new-project-create', label: 'Create project', class: 'primary' },
   ]);
@@ -337,10 +336,11 @@ export async function requestExport() {
     toast(`Export blocked: resolve ${errors.length} errors.`, 'error');
     return;
   }
-  const pending = modal('Export client + server', exportDialogBody(warningsOf(issues)), [
+  const warnings = warningsOf(issues);
+  const pending = modal('Export client + server', exportDialogBody(warnings), [
     { id: 'close', label: 'Cancel' },
-    { id: 'export-zip', label: 'Download ZIP' },
-    { id: 'export-folder', label: 'Export to local folder', class: 'primary' },
+    { id: 'export-zip', label: 'Download ZIP', disabled: warnings.length > 0 },
+    { id: 'export-folder', label: 'Export to local folder', class: 'primary', disabled: warnings.length > 0 },
   ], true);
   bindAcknowledgement();
   const choice = await pending;
