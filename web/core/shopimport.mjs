@@ -1,1 +1,230 @@
-export {};
+// Reading the five shop files into a new project. One file profile only: any
+// line that does not fit stops the import with the file and line named, so no
+// row is ever dropped, renumbered or invented. Every line is kept with its
+// exact text and terminator so that the export can write it back unchanged.
+import { CURRENCIES, FILES, SHAPES, isServerFile } from './layout.mjs';
+import { decodeBytes } from './encoding.mjs';
+import { assertProject, clone, newProject, uid } from './project.mjs';
+
+const DIGITS = /^[0-9]+$/;
+const LINE_END = /\r\n|\n|\r/g;
+const SPACE_RUN = /\s+/;
+
+/** Standard string-to-number reading: blanks ignored, empty text is 0, else NaN. */
+const numeric = (text) => Number(text);
+
+/** Key text of one or more column values, by their numeric reading. */
+const keyOf = (...values) => values.map((v) => String(numeric(v))).join(':');
+
+/** An end marker: "end" in any letter case, blanks around it allowed. */
+export function isEndMarker(raw) {
+  return raw.trim().toLowerCase() === 'end';
+}
+
+/** True for a line that holds no row: blank, a comment, or an end marker. */
+function holdsNoRow(raw) {
+  const t = raw.trim();
+  return t === '' || t.startsWith('//') || t.startsWith(';') || t.startsWith('#') || isEndMarker(t);
+}
+
+/** Cuts text into [raw, eol] pairs: CR LF, LF or lone CR; the last line may have none. */
+export function cutLines(text) {
+  const lines = [];
+  let at = 0;
+  while (at < text.length) {
+    LINE_END.lastIndex = at;
+    const m = LINE_END.exec(text);
+    if (!m) {
+      lines.push([text.slice(at), '']);
+      break;
+    }
+    lines.push([text.slice(at, m.index), m[0]]);
+    at = m.index + m[0].length;
+  }
+  return lines;
+}
+
+function splitServer(raw) {
+  const cut = raw.indexOf('//');
+  const body = cut < 0 ? raw : raw.slice(0, cut);
+  return {
+    values: body.trim().split(SPACE_RUN),
+    comment: cut < 0 ? '' : raw.slice(cut + 2).trim(),
+  };
+}
+
+/**
+ * Line records, working records and newline of one file's text. Working
+ * records carry the row's new internal ID, values, comment, line number and
+ * their line record (so pairing can give the client line its row's ID).
+ */
+export function parseDocument(text, name) {
+  const expected = SHAPES[name];
+  const server = isServerFile(name);
+  const lines = [];
+  const records = [];
+  cutLines(text).forEach(([raw, eol], index) => {
+    if (holdsNoRow(raw)) {
+      lines.push({ raw, eol });
+      return;
+    }
+    const lineNo = index + 1;
+    const { values, comment } = server ? splitServer(raw) : { values: raw.split('@'), comment: '' };
+    if (values.length !== expected) {
+      throw new Error(`${name}, line ${lineNo}: ${values.length} columns; this profile accepts ${expected}. `
+        + 'Import stopped; no rows were dropped. This file requires a dedicated format adapter.');
+    }
+    if (server && !values.every((v) => DIGITS.test(v))) {
+      throw new Error(`${name}, line ${lineNo}: invalid numeric value.`);
+    }
+    if (!server && !DIGITS.test(values[0].trim())) {
+      throw new Error(`${name}, line ${lineNo}: ID invalid.`);
+    }
+    const id = uid();
+    const record = { raw, eol, id, fields: values.slice(), comment };
+    lines.push(record);
+    records.push({ id, values, comment, line: lineNo, record });
+  });
+  return { lines, records, newline: text.includes('\r\n') ? '\r\n' : '\n' };
+}
+
+/** Map from key to working record; the first key seen twice stops the import. */
+export function uniqueMap(rows, key, name) {
+  const map = new Map();
+  for (const row of rows) {
+    const k = key(row);
+    if (map.has(k)) throw new Error(`${name}: duplicate identifier (${k}); import stopped without data loss.`);
+    map.set(k, row);
+  }
+  return map;
+}
+
+function decodeEntry(value, fallback) {
+  return typeof value === 'string'
+    ? { text: value, encoding: 'utf-8', bom: false }
+    : decodeBytes(value, fallback);
+}
+
+/**
+ * Pairs each server record with the client record of the same key, in server
+ * file order. `missing` and `leftover` word the two ways pairing can fail.
+ */
+function pairRows(parsed, spec) {
+  const clients = uniqueMap(parsed[spec.client].records, (r) => spec.clientKey(r.values), spec.client);
+  uniqueMap(parsed[spec.server].records, (r) => spec.serverKey(r.values), spec.server);
+  const rows = parsed[spec.server].records.map((srv) => {
+    const k = spec.serverKey(srv.values);
+    const cli = clients.get(k);
+    if (!cli) throw new Error(spec.missing(k));
+    clients.delete(k);
+    cli.record.id = srv.id; // both lines now stand for one row
+    return { id: srv.id, s: srv.values, c: cli.values, comment: srv.comment };
+  });
+  if (clients.size > 0) throw new Error(spec.leftover(clients.size));
+  return rows;
+}
+
+const PRODUCT_PAIRING = {
+  server: 'CashShopProduct.txt',
+  client: 'IBSProduct.txt',
+  serverKey: (s) => keyOf(s[0], s[1]),
+  clientKey: (c) => keyOf(c[0], c[6]),
+  missing: (k) => `IBSProduct: missing product ${k}. Unknown links are not fabricated automatically.`,
+  leftover: (n) => `IBSProduct contains ${n} products without a matching server record. Import stopped to avoid losing them.`,
+};
+
+const PACKAGE_PAIRING = {
+  server: 'CashShopPackage.txt',
+  client: 'IBSPackage.txt',
+  serverKey: (s) => keyOf(s[0], s[2]),
+  clientKey: (c) => keyOf(c[0], c[2]),
+  missing: (k) => `IBSPackage: missing package ${k}. The schema must be verified, not guessed.`,
+  leftover: (n) => `IBSPackage contains ${n} packages without matching server records. Import stopped.`,
+};
+
+// A reading that is not a number is stored as null, which is what the saved
+// project would hold anyway.
+const codeOf = (text) => {
+  const n = numeric(text);
+  return Number.isFinite(n) ? n : null;
+};
+
+/**
+ * Tab profiles learned from the rows: the first package under each main tab
+ * decides its payment profile; main tabs without packages take the default
+ * profile of their root or become unmapped; ordered by main-tab display order.
+ */
+export function learnTabs(packages, categories) {
+  const byId = new Map(); // category ID -> first row with that ID
+  const mainById = new Map(); // main-tab ID -> first main-tab row with that ID
+  for (const row of categories) {
+    const id = numeric(row.c[0]);
+    if (!byId.has(id)) byId.set(id, row);
+    if (numeric(row.c[6]) === 1 && !mainById.has(id)) mainById.set(id, row);
+  }
+  const tabs = new Map(); // root -> profile, in order of learning
+  for (const pkg of packages) {
+    const category = byId.get(numeric(pkg.s[0]));
+    if (!category) continue;
+    const root = numeric(category.c[4]);
+    if (tabs.has(root)) continue;
+    const coin = codeOf(pkg.s[4]);
+    const rootName = byId.get(root)?.c[1];
+    tabs.set(root, {
+      key: `root${root}`,
+      name: rootName || pkg.c[14],
+      root,
+      server: coin,
+      client: codeOf(pkg.c[25]),
+      kind: codeOf(pkg.c[21]),
+      label: pkg.c[14] || CURRENCIES.find((d) => d.server === coin)?.label || 'Coin',
+    });
+  }
+  for (const row of mainById.values()) {
+    const root = numeric(row.c[0]);
+    if (tabs.has(root)) continue;
+    const preset = CURRENCIES.find((d) => d.root === root);
+    tabs.set(root, preset
+      ? { ...clone(preset), name: row.c[1] }
+      : { key: `root${root}`, name: row.c[1], root, server: null, client: null, kind: null, label: '', unmapped: true });
+  }
+  const orderOf = (root) => {
+    const n = mainById.has(root) ? numeric(mainById.get(root).c[5]) : NaN;
+    return Number.isFinite(n) ? n : 65536;
+  };
+  // Array sort is stable: equal orders keep the order of learning.
+  return [...tabs.values()].sort((a, b) => orderOf(a.root) - orderOf(b.root));
+}
+
+/**
+ * A new project from the five shop files (`fileMap`: file name -> bytes or
+ * already decoded text). Throws the first failure; builds nothing partial.
+ */
+export function importShop(fileMap, options = {}) {
+  const { fallback = 'windows-1252', name = 'Imported Kramo' } = options;
+  const get = (file) => (fileMap instanceof Map ? fileMap.get(file) : fileMap?.[file]);
+  for (const file of FILES) {
+    const value = get(file);
+    if (value === undefined || value === null || value === '') {
+      throw new Error(`Missing ${file}. Import all five files together.`);
+    }
+  }
+  const parsed = {};
+  const docs = {};
+  for (const file of FILES) {
+    const { text, encoding, bom } = decodeEntry(get(file), fallback);
+    const { lines, records, newline } = parseDocument(text, file);
+    parsed[file] = { records };
+    docs[file] = { encoding, bom, lines, newline };
+  }
+  const p = newProject(name);
+  p.products = pairRows(parsed, PRODUCT_PAIRING);
+  p.packages = pairRows(parsed, PACKAGE_PAIRING);
+  const categoryRecords = parsed['IBSCategory.txt'].records;
+  uniqueMap(categoryRecords, (r) => keyOf(r.values[0]), 'IBSCategory.txt');
+  p.categories = categoryRecords.map((r) => ({ id: r.id, c: r.values }));
+  p.currencies = learnTabs(p.packages, p.categories);
+  p.docs = docs;
+  p.imported = true;
+  return assertProject(p);
+}
