@@ -2,16 +2,10 @@
 // export writes it, with its encoding, byte size and line count, and the
 // download of one file's export bytes.
 import { state, render, head, btn, esc, fmt } from '../app.mjs';
-import { FILES, renderFile, exportFiles } from '../core.mjs';
+import { FILES, renderFile, exportFiles, exportEncoding } from '../core.mjs';
 import { download, bytesOf } from './flows.mjs';
 
 export const PREVIEW_LINES = 500;
-
-/** Encoding the export uses for a file: override, the imported file's own, the setting, UTF-8. */
-function exportEncoding(p, name) {
-  return [p.settings?.encodingOverride, p.docs?.[name]?.encoding, p.settings?.encoding]
-    .find((value) => typeof value === 'string' && value !== '') || 'utf-8';
-}
 
 const hasBom = (b) => Boolean(b) && ((b[0] === 0xef && b[1] === 0xbb && b[2] === 0xbf)
   || (b[0] === 0xff && b[1] === 0xfe) || (b[0] === 0xfe && b[1] === 0xff));
@@ -55,7 +49,7 @@ export function renderFiles() {
   const tabs = FILES.map((file) => `<button type="button" class="button secondary${file === name ? ' active' : ''}" `
     + `data-action="file-tab" data-file="${esc(file)}"${file === name ? ' aria-current="true"' : ''}>${esc(file)}</button>`).join('');
   const meta = [
-    esc(exportEncoding(p, name)) + (hasBom(bytes) ? ' · BOM' : ''),
+    esc(exportEncoding(p, name).encoding) + (hasBom(bytes) ? ' · BOM' : ''),
     `${fmt(bytes ? bytes.length : 0)} bytes`,
     `${fmt(count)} linii`,
   ].join(' · ');

@@ -52,10 +52,9 @@ const catalogFor = (project) => project.catalogOverride || state.baseCatalog || 
 /** Path of a game file inside an export: server files under Server/, client files under Client/. */
 export const exportPath = (name) => (isServerFile(name) ? 'Server/' : 'Client/') + name;
 
-/** The bytes that exportFiles gives for one file name. */
+/** The bytes that exportFiles (file name -> bytes) gives for one file. */
 export function bytesOf(files, name) {
-  const bytes = files instanceof Map ? files.get(name)
-    : Array.isArray(files) ? files[FILES.indexOf(name)] : files?.[name];
+  const bytes = files?.[name];
   if (!(bytes instanceof Uint8Array)) throw new Error(`${name}: the export produced no data.`);
   return bytes;
 }
@@ -431,5 +430,4 @@ export const actions = {
   'save-project': () => saveProjectDownload(),
   export: () => requestExport(),
   'new-project': () => newProjectDialog(),
-  restore: () => restoreBackup(),
 };
