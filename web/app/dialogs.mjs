@@ -1,0 +1,68 @@
+// Toasts and the one modal dialog of the page.
+import { $, esc, icon } from './markup.mjs';
+
+/** A transient message; several can stand at once. */
+export function toast(message, type = 'success') {
+  const box = document.createElement('div');
+  box.className = `toast ${type}`;
+  box.textContent = message;
+  $('#toast-host').append(box);
+  setTimeout(() => box.remove(), 6500);
+}
+
+// Resolves the promise of the open dialog; null while none is waiting.
+let settle = null;
+
+/**
+ * Opens the dialog and resolves with the `data-dialog` value that was clicked.
+ * "close" (and Escape) close the dialog and resolve with null; any other value
+ * leaves it open so that the caller can read its inputs and then `closeModal`.
+ * Buttons: {id, label, class = "secondary", disabled}; the label is text.
+ */
+export function modal(title, body, buttons = [{ id: 'close', label: 'Close' }], wide = false) {
+  const dialog = $('#dialog');
+  if (dialog.open) closeModal();
+  const foot = buttons.map((b) => `<button type="button" class="button ${esc(b.class || 'secondary')}" data-dialog="${esc(b.id)}"${b.disabled ? ' disabled' : ''}>${esc(b.label)}</button>`).join('');
+  $('#dialog-content').innerHTML = `<div class="dialog-head"><div><div class="eyebrow">MORAVENT KRAMO STUDIO</div><h2>${esc(title)}</h2></div>`
+    + `<button type="button" class="icon-button" data-dialog="close" aria-label="Close">${icon('close')}</button></div>`
+    + `<div class="dialog-body">${body}</div><div class="dialog-foot">${foot}</div>`;
+  dialog.style.maxWidth = wide ? '1020px' : '690px';
+  dialog.showModal();
+  return new Promise((resolve) => {
+    const onClick = (event) => {
+      const el = event.target.closest('[data-dialog]');
+      if (!el || !dialog.contains(el)) return;
+      event.preventDefault();
+      const value = el.dataset.dialog;
+      if (value === 'close') closeModal(); else finish(value);
+    };
+    // Escape (or any other way the dialog closes) counts as cancel.
+    const onClose = () => { if (!dialog.open) finish(null); };
+    function finish(value) {
+      dialog.removeEventListener('click', onClick);
+      dialog.removeEventListener('close', onClose);
+      settle = null;
+      resolve(value);
+    }
+    settle = finish;
+    dialog.addEventListener('click', onClick);
+    dialog.addEventListener('close', onClose);
+  });
+}
+
+export function closeModal() {
+  const dialog = $('#dialog');
+  // Settle first: the close event arrives later, maybe after a new dialog opened.
+  settle?.(null);
+  if (dialog.open) dialog.close();
+}
+
+/** True only when the confirming button was chosen. */
+export async function confirm(title, text, button = 'Confirm') {
+  const choice = await modal(title, `<p>${esc(text)}</p>`, [
+    { id: 'cancel', label: 'Cancel' },
+    { id: 'confirm', label: button, class: 'primary' },
+  ]);
+  closeModal();
+  return choice === 'confirm';
+}

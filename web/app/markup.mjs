@@ -1,0 +1,82 @@
+// Markup helpers shared by every view. Views are HTML text rebuilt in full on
+// each render, so every value that comes from a project or a file passes `esc`.
+import * as core from '../core.mjs';
+import { state } from './state.mjs';
+import { icon } from './icons.mjs';
+
+export { icon };
+
+export const $ = (selector, root = document) => root.querySelector(selector);
+export const $$ = (selector, root = document) => [...root.querySelectorAll(selector)];
+
+const ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+export function esc(value) {
+  return value == null ? '' : String(value).replace(/[&<>"']/g, (c) => ESCAPES[c]);
+}
+
+/** Column text to number: blanks around it ignored, empty reads 0, anything else NaN. */
+export const N = (value) => Number(value == null ? '' : value);
+export const S = (value) => (value == null ? '' : String(value));
+
+const grouping = new Intl.NumberFormat('en-US');
+export const fmt = (number) => grouping.format(number);
+
+// Attributes may come as ready markup or as a map of name to value.
+function attrs(extra) {
+  if (!extra) return '';
+  if (typeof extra === 'string') return ' ' + extra;
+  return Object.entries(extra)
+    .filter(([, v]) => v !== false && v != null)
+    .map(([k, v]) => (v === true ? ` ${k}` : ` ${k}="${esc(v)}"`)).join('');
+}
+
+/** A button that names its operation; the label is markup (it may hold an icon). */
+export function btn(label, action, cls = 'secondary', attributes) {
+  return `<button type="button" class="button ${esc(cls)}" data-action="${esc(action)}"${attrs(attributes)}>${label}</button>`;
+}
+
+/** Option elements from rows of [value, label, disabled] (or {value, label, disabled}). */
+export function selectOptions(rows, value) {
+  return rows.map((row) => {
+    const [v, label, disabled] = Array.isArray(row) ? row : [row.value, row.label, row.disabled];
+    const selected = S(v) === S(value) ? ' selected' : '';
+    return `<option value="${esc(v)}"${selected}${disabled ? ' disabled' : ''}>${esc(label)}</option>`;
+  }).join('');
+}
+
+export function field(name, label, value, type = 'number', attributes) {
+  return `<label class="field"><span>${esc(label)}</span><input name="${esc(name)}" type="${esc(type)}" value="${esc(value)}"${attrs(attributes)}></label>`;
+}
+
+export function selectField(name, label, rows, value, attributes) {
+  return `<label class="field"><span>${esc(label)}</span><select name="${esc(name)}"${attrs(attributes)}>${selectOptions(rows, value)}</select></label>`;
+}
+
+/** Page head of a view; the description is markup. */
+export function head(eyebrow, title, description, actions = '') {
+  return `<div class="page-head"><div><div class="eyebrow">${esc(eyebrow)}</div><h1>${esc(title)}</h1><p>${description}</p></div><div class="row wrap">${actions}</div></div>`;
+}
+
+export const selectedPackage = () => state.p?.packages.find((row) => row.id === state.packageId);
+export const selectedProduct = () => state.p?.products.find((row) => row.id === state.productId);
+
+export function currentCurrency() {
+  const p = state.p;
+  if (!p) return undefined;
+  return p.currencies.find((c) => c.key === state.curKey) || core.orderedRubrics(p)[0];
+}
+
+/** Every category of every main tab, tabs and categories each in display order. */
+export function subcategories() {
+  const p = state.p;
+  return core.orderedRubrics(p).flatMap((tab) => core.orderedCategories(p, tab.root));
+}
+
+/** [category ID, "tab / category"] rows for category pickers. */
+export function categoryRows() {
+  const tabs = state.p.currencies;
+  return subcategories().map((row) => {
+    const tab = tabs.find((t) => N(t.root) === N(row.c[4]));
+    return [S(row.c[0]), `${tab ? tab.name : '?'} / ${row.c[1]}`];
+  });
+}

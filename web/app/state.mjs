@@ -1,0 +1,36 @@
+// The client's global state: one object, so that every view module can read
+// and assign the same fields (module bindings cannot be assigned from outside).
+export const state = {
+  p: null,                 // the open project; replaced, never edited in place
+  baseCatalog: null,       // catalog.json as shipped
+  catalog: null,           // catalogOverride of the project, else baseCatalog
+  itemsByCode: new Map(),  // item code -> item of the active catalog
+  revision: 0,             // workspace revision the next autosave sends
+  dataPath: '',            // workspace directory reported by the host
+  stateBroken: false,      // the host could not read workspace.json at start
+  view: 'store',
+  curKey: '',              // current main tab (currencies key)
+  catFilter: '',
+  search: '',
+  storePage: 0,
+  catalogPage: 0,
+  catalogSearch: '',
+  catalogSection: '',
+  catalogClass: '',
+  packageId: '',
+  productId: '',
+  batch: new Set(),
+  past: [],                // undo entries {p, label}, newest last
+  future: [],              // redo entries {p, label}, newest last
+  dirty: false,            // the inspector holds unapplied input
+  draft: null,
+  saveTimer: null,
+  saving: Promise.resolve(), // chain of autosave requests, one after the other
+  generation: 0,           // changes scheduled for saving so far
+  savedGeneration: -1,     // generation the host last confirmed as stored
+  saveError: '',
+  pendingMember: null,
+  currentFile: 'CashShopProduct.txt',
+  checkedIssues: [],
+  ready: false,            // shell shown; status bar and heartbeat active
+};
