@@ -1,0 +1,119 @@
+// Builds web/catalog.json, the built-in item catalog, from the reference
+// configuration set (default ../shared/reference-config next to the project;
+// another folder holding Item/ may be given as the first argument).
+//
+//   node catalog/generate.mjs [reference-config folder]
+//
+// Item.xml, SocketItemType.xml and 380ItemType.txt are read by the same import as
+// an operator's own files; the older TXT tables are converted first
+// (reference-tables.mjs). The output is deterministic: running it again on the same
+// files reproduces web/catalog.json byte for byte.
+import { readFileSync, writeFileSync, existsSync } from 'node:fs';
+import { join, dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { DOMParser } from '@xmldom/xmldom';
+import { importCatalog, bareAmpersandIndexes } from '../web/core/catalog.mjs';
+import { decodeBytes } from '../web/core/encoding.mjs';
+import { optionRulesToXml, setTypesToXml, setNamesToXml, socketSeeds } from './reference-tables.mjs';
+import { iconKind } from './icons/kinds.mjs';
+import { compareWithReferenceFigures } from './telling-rows.mjs';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const CONFIG = resolve(process.argv[2] ?? join(ROOT, '..', 'shared', 'reference-config'));
+const OUT = join(ROOT, 'web', 'catalog.json');
+
+const PATHS = {
+  item: 'Item/Item.xml',
+  options: 'Item/ItemOption.txt',
+  sockets: 'Item/Socket - Settings/SocketItemType.xml',
+  seeds: 'Item/Socket - Settings/SocketItemOption.txt',
+  setTypes: 'Item/SetItem - Settings/SetItemType.txt',
+  setNames: 'Item/SetItem - Settings/SetItemOption.txt',
+  item380: 'Item/380 Items - Setting/380ItemType.txt',
+};
+
+const log = (...a) => console.log(...a);
+
+// Each file decoded as the client decodes it: strict UTF-8, else the fallback code page.
+function read(key) {
+  const path = join(CONFIG, PATHS[key]);
+  const { text, encoding, bom } = decodeBytes(readFileSync(path));
+  if (encoding !== 'utf-8') log(`  ${PATHS[key]}: not valid UTF-8, decoded as ${encoding} (the client's fallback).`);
+  if (bom) log(`  ${PATHS[key]}: byte-order mark dropped.`);
+  return text;
+}
+
+// Item.xml of the reference set has bare "&" in names, which no XML parser may
+// accept. Exactly those are written as "&amp;" here, and each one is reported.
+function repairAmpersands(text, name) {
+  const at = bareAmpersandIndexes(text);
+  for (const i of at) {
+    const line = text.slice(0, i).split('\n').length;
+    const context = text.slice(Math.max(0, i - 20), i + 20).replace(/\s+/g, ' ');
+    log(`  ${name}: line ${line}: bare "&" written as "&amp;": …${context}…`);
+  }
+  let out = text;
+  for (const i of [...at].reverse()) out = `${out.slice(0, i)}&amp;${out.slice(i + 1)}`;
+  return { text: out, repaired: at.length };
+}
+
+function main() {
+  if (!existsSync(join(CONFIG, PATHS.item))) {
+    console.error(`No reference configuration set at ${CONFIG} (expected ${PATHS.item} there).`);
+    console.error('The committed web/catalog.json stays as it is; give the folder as the first argument.');
+    process.exit(1);
+  }
+  log(`Reading ${CONFIG}`);
+  const item = repairAmpersands(read('item'), PATHS.item);
+  const itemFile = { name: PATHS.item, text: item.text };
+  const seeds = socketSeeds(read('seeds'), PATHS.seeds);
+  const base = { version: 1, seeds };
+  const parse = (files, from = base) => importCatalog(files, from, { DOMParser });
+
+  // Item codes first: the option rules are expanded over the codes that exist.
+  const codes = parse([itemFile]).catalog.items.map((it) => it.code);
+  const options = optionRulesToXml(read('options'), codes, PATHS.options);
+  const { catalog: imported, warnings } = parse([
+    itemFile,
+    { name: 'Item/ItemOption.txt (converted)/ItemOption.xml', text: options.xml },
+    { name: PATHS.sockets, text: read('sockets') },
+    { name: 'Item/SetItem - Settings/SetItemType.txt (converted)/SetItemType.xml', text: setTypesToXml(read('setTypes'), PATHS.setTypes) },
+    { name: 'Item/SetItem - Settings/SetItemOption.txt (converted)/SetItemOption.xml', text: setNamesToXml(read('setNames'), PATHS.setNames) },
+    { name: PATHS.item380, text: read('item380') },
+  ]);
+  for (const w of warnings) log(`  warning: ${w}`);
+
+  const sectionNames = new Map(imported.sections.map((s) => [s.id, s.name]));
+  const items = imported.items.map((it) => (iconKind(it, sectionNames.get(it.section)) ? { ...it, image: `assets/${it.code}.webp` } : it));
+  for (let i = 1; i < items.length; i++) {
+    if (items[i].code <= items[i - 1].code) throw new Error(`Item.xml: items are not in ascending code order at code ${items[i].code}.`);
+  }
+
+  // Keys in the order the catalog format lists them.
+  const catalog = {
+    version: 1,
+    source: `Reference configuration set of an earlier season of the supported server package: ${Object.values(PATHS).join(', ')}; `
+      + `the TXT tables converted by catalog/reference-tables.mjs; ${item.repaired} bare "&" in Item.xml written as "&amp;"`,
+    items,
+    sections: imported.sections,
+    options: imported.options,
+    ancients: imported.ancients,
+    sets: imported.sets,
+    sockets: imported.sockets,
+    item380: imported.item380,
+    seeds: imported.seeds,
+    overlapSource: `Reference Item.xml (${PATHS.item} of the reference configuration set) (not a live-server check)`,
+  };
+  const text = JSON.stringify(catalog);
+  writeFileSync(OUT, text);
+
+  const records = Object.values(catalog.options).reduce((n, l) => n + l.length, 0);
+  log(`Wrote web/catalog.json (${text.length} bytes): ${catalog.sections.length} sections, ${items.length} items `
+    + `(${items.filter((it) => it.image).length} with an icon), options for ${Object.keys(catalog.options).length} items `
+    + `(${records} records from ${options.rules} rules, longest list ${Math.max(...Object.values(catalog.options).map((l) => l.length))}), `
+    + `${Object.keys(catalog.ancients).length} ancient entries, ${Object.keys(catalog.sets).length} sets, `
+    + `${Object.keys(catalog.sockets).length} socket entries, ${catalog.item380.length} codes in the 380 list, ${catalog.seeds.length} seeds.`);
+  compareWithReferenceFigures(catalog, log);
+}
+
+main();
