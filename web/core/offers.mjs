@@ -1,1 +1,378 @@
-export {};
+// Products, packages and variants: the operations that create, change and copy
+// offers while keeping each row's server half and client half in step.
+//
+// Every operation changes the project in place; a refusal is a thrown error
+// whose message the client shows unchanged. Callers run operations on a
+// working copy, so a refusal after a partial change never reaches the user.
+import { clone, uid } from './project.mjs';
+import {
+  categoryById, findItem, isMainTab, nextAbove, packagesIn, paymentFields,
+  placePackage, profileByRoot, readNumber, sameNumber, stampCurrency,
+} from './shoprows.mjs';
+
+// Server column positions used by the rules.
+const P_ID = 0, P_NUMBER = 1, P_VALUE = 2, P_ITEM = 3, P_QTD = 17, P_DURATION = 18;
+const K_CATEGORY = 0, K_ID = 1, K_MAIN = 2, K_PRICE = 5, K_BONUS = 6, K_GIFT = 7;
+const K_BASE = 8, K_NUMBER = 18, SLOTS = 10;
+
+// Product option columns written by updateProduct, by value name.
+const PRODUCT_VALUE_COLUMNS = [
+  ['level', 4], ['skill', 5], ['luck', 6], ['option', 7], ['excellent', 8], ['ancient', 9],
+  ['harmony', 10], ['item380', 11], ['durability', P_QTD], ['duration', P_DURATION],
+];
+
+const given = (v) => v !== undefined;
+const refList = (values) => values.map((v) => `${v}|`).join('');
+
+/** The tab profile of a category's main tab (a main tab's own profile), or undefined. */
+export function getCurrency(p, categoryId) {
+  const row = categoryById(p, categoryId);
+  return row ? profileByRoot(p, readNumber(row.c[4])) : undefined;
+}
+
+/**
+ * The used slots of a package in slot order, as numbers. A slot is used when
+ * its group or its number is not 0; an empty slot between used ones is skipped.
+ */
+export function getReferences(pkg) {
+  const refs = [];
+  for (let i = 0; i < SLOTS; i += 1) {
+    const group = readNumber(pkg.s[K_BASE + i]);
+    const number = readNumber(pkg.s[K_NUMBER + i]);
+    if (group !== 0 || number !== 0) refs.push({ group, number });
+  }
+  return refs;
+}
+
+const productKey = (group, number) => `${group}:${number}`;
+
+/** Map of "group:number" to the first product with that key; NaN keys are left out. */
+function productsByKey(products) {
+  const map = new Map();
+  for (const row of products) {
+    const g = readNumber(row.s[P_ID]);
+    const n = readNumber(row.s[P_NUMBER]);
+    const key = productKey(g, n);
+    if (!Number.isNaN(g) && !Number.isNaN(n) && !map.has(key)) map.set(key, row);
+  }
+  return map;
+}
+
+/** The product rows of a package's references; references without a product are left out. */
+export function packageProducts(p, pkg) {
+  const byKey = productsByKey(p.products);
+  return getReferences(pkg).map((r) => byKey.get(productKey(r.group, r.number))).filter(Boolean);
+}
+
+/** Every product of the product's group, in project order, the product itself included. */
+export function productVariants(p, product) {
+  const group = readNumber(product.s[P_ID]);
+  return p.products.filter((row) => row === product || readNumber(row.s[P_ID]) === group);
+}
+
+/** Every package with a reference to the product's group, whatever the number. */
+export function productUsage(p, product) {
+  const group = readNumber(product.s[P_ID]);
+  return p.packages.filter((pkg) => getReferences(pkg).some((r) => r.group === group));
+}
+
+const nextGroup = (p) => nextAbove(p.products.map((row) => row.s[P_ID]), 1000);
+const nextNumber = (p) => nextAbove(p.products.map((row) => row.s[P_NUMBER]), 1000);
+const nextMain = (p) => nextAbove(p.packages.map((pkg) => pkg.s[K_MAIN]), 100);
+const nextOrder = (packages) => nextAbove(packages.map((pkg) => pkg.c[1]), 1);
+
+/**
+ * A new product for a catalog item, appended to the project. The group is the
+ * given one or a new one; the number is always new. The item may be a full
+ * catalog record or just {code, name}.
+ */
+export function createProduct(p, item, { group, price = 100 } = {}) {
+  if (!item) throw new Error('Select an item from the catalog.');
+  const g = String(given(group) && group !== null ? group : nextGroup(p));
+  const n = String(nextNumber(p));
+  const code = String(item.code);
+  const name = String(item.name ?? '');
+  const qtd = Number(item.durability) || Number(item.magicDurability) || 0;
+  const cost = String(price);
+  const row = {
+    id: uid(),
+    s: [g, n, cost, code, '0', '0', '0', '0', '0', '0', '0', '0',
+      '255', '255', '255', '255', '255', String(qtd), '0'],
+    c: [g, name, 'Quantity', '1', 'EA', cost, n, '142', '145', '1', '144', '673', '518',
+      code, '10', '138', '680'],
+    comment: name,
+  };
+  p.products.push(row);
+  return row;
+}
+
+/** The selectable category row for placing offers, or undefined. */
+function offerCategory(p, categoryId) {
+  const row = categoryById(p, categoryId);
+  return row && !isMainTab(row) ? row : undefined;
+}
+
+/**
+ * A new offer in a category for 1 to 10 products of distinct groups, with the
+ * payment profile of the category's main tab. An empty name takes the first
+ * product's client name.
+ */
+export function createPackage(p, categoryId, products, { name, price = 100, description = '' } = {}) {
+  if (!Array.isArray(products) || products.length < 1 || products.length > SLOTS) {
+    throw new Error('A package can contain between 1 and 10 products.');
+  }
+  const groups = products.map((row) => readNumber(row.s[P_ID]));
+  if (new Set(groups).size !== groups.length) {
+    throw new Error('Each product in a bundle must have a distinct Group ID.');
+  }
+  const row = offerCategory(p, categoryId);
+  if (!row) throw new Error('Select a category, not a main tab.');
+  const profile = paymentFields(profileByRoot(p, readNumber(row.c[4])));
+  const main = String(nextMain(p));
+  const order = nextOrder(packagesIn(p, row.c[0]));
+  const title = name ? String(name) : products[0].c[1];
+  const cost = String(price);
+  const bases = products.map((prod) => prod.s[P_ID]);
+  const numbers = products.map((prod) => prod.s[P_NUMBER]);
+  const pad = (list) => [...list, ...Array(SLOTS - list.length).fill('0')];
+  const pkg = {
+    id: uid(),
+    s: ['0', main, main, '1', '0', cost, '0', '0', ...pad(bases), ...pad(numbers)],
+    c: ['0', '0', main, title, '170', cost, String(description), '', '182', '185', '0', '0',
+      '177', '1', '', '', '181', '200', '0', refList(bases), products[0].s[P_ITEM], '0', '1',
+      refList(numbers), '0', '0', '669'],
+    comment: title,
+  };
+  placePackage(pkg, row.c[0], order, profile);
+  p.packages.push(pkg);
+  return pkg;
+}
+
+/**
+ * Moves a package into a category (or keeps it in its own) and stamps the
+ * currency columns from that category's tab. A package that changes category
+ * gets the next display order there; one that stays keeps its order.
+ */
+export function setPackageCurrency(p, pkg, categoryId) {
+  const row = offerCategory(p, categoryId);
+  if (!row) throw new Error('Select a valid category.');
+  const profile = paymentFields(profileByRoot(p, readNumber(row.c[4])));
+  if (sameNumber(pkg.s[K_CATEGORY], row.c[0])) {
+    stampCurrency(pkg, profile);
+    return;
+  }
+  const others = packagesIn(p, row.c[0]).filter((other) => other !== pkg);
+  if (others.some((other) => sameNumber(other.s[K_MAIN], pkg.s[K_MAIN]))) {
+    throw new Error(`Main ID ${pkg.s[K_MAIN]} already exists in the destination category. Move stopped.`);
+  }
+  placePackage(pkg, row.c[0], nextOrder(others), profile);
+}
+
+/**
+ * Applies offer values in a fixed order (later ones win): name, description,
+ * price, category, gift, bonus, display order. A refused category change
+ * leaves name, description and price already written.
+ */
+export function updatePackage(p, pkg, values = {}) {
+  const v = values;
+  if (given(v.name)) {
+    pkg.c[3] = String(v.name);
+    pkg.comment = String(v.name);
+  }
+  if (given(v.description)) pkg.c[6] = String(v.description).replace(/\r?\n/g, '#');
+  if (given(v.price)) {
+    pkg.s[K_PRICE] = String(v.price);
+    pkg.c[5] = String(v.price);
+  }
+  if (given(v.category)) setPackageCurrency(p, pkg, v.category);
+  if (given(v.gift)) {
+    pkg.s[K_GIFT] = v.gift ? '1' : '0';
+    pkg.c[9] = v.gift ? '184' : '185';
+  }
+  if (given(v.bonus)) pkg.s[K_BONUS] = String(v.bonus);
+  if (given(v.order)) pkg.c[1] = String(v.order);
+}
+
+/** Makes a product timed (client shows its duration in seconds) or permanent. */
+function setMode(product, mode) {
+  const { s, c } = product;
+  if (mode === 'time') {
+    c[2] = 'Duration';
+    c[3] = s[P_DURATION];
+    c[4] = 'Sec.';
+    c[15] = '140';
+    c[16] = '386';
+  } else {
+    s[P_DURATION] = '0';
+    c[2] = 'Quantity';
+    c[4] = 'EA';
+    c[15] = '138';
+    c[16] = '680';
+  }
+}
+
+/**
+ * Applies product values in a fixed order: the option columns, sockets, price,
+ * name, display quantity, then the mode. Nothing is range-checked here; the
+ * structural checks report values the game files cannot hold.
+ */
+export function updateProduct(product, values = {}) {
+  const v = values;
+  for (const [name, column] of PRODUCT_VALUE_COLUMNS) {
+    if (given(v[name])) product.s[column] = String(v[name]);
+  }
+  if (given(v.sockets)) {
+    for (let i = 0; i < 5; i += 1) product.s[12 + i] = String(v.sockets[i]);
+  }
+  if (given(v.price)) {
+    product.s[P_VALUE] = String(v.price);
+    product.c[5] = String(v.price);
+  }
+  if (given(v.name)) {
+    product.c[1] = String(v.name);
+    product.comment = String(v.name);
+  }
+  if (given(v.quantity)) product.c[3] = String(v.quantity);
+  if (given(v.mode)) setMode(product, v.mode);
+}
+
+/** Sets the client display quantity and the server quantity of a permanent product to one value. */
+export function setDisplayAndQtd(product, quantity) {
+  if (!product || !Array.isArray(product.s) || !Array.isArray(product.c)) {
+    throw new Error('Select a product first.');
+  }
+  const text = String(quantity);
+  const n = Number(text);
+  if (!/^[0-9]+$/.test(text) || n < 1 || n > 255) {
+    throw new Error('Quantity must be an integer from 1 to 255 for this TXT profile.');
+  }
+  if (product.c[2] !== 'Quantity' || readNumber(product.s[P_DURATION]) !== 0) {
+    throw new Error('Use this helper only for permanent Quantity products with server duration 0.');
+  }
+  product.c[3] = String(n);
+  product.s[P_QTD] = String(n);
+  return product;
+}
+
+/**
+ * The delivery facts of a product and the warnings about multi-unit
+ * deliveries. `itemsByCode` is an optional code -> item map of the catalog.
+ */
+export function deliveryInfo(product, catalog, itemsByCode) {
+  const display = readNumber(product.c[3]);
+  const qtd = readNumber(product.s[P_QTD]);
+  const duration = readNumber(product.s[P_DURATION]);
+  const timed = product.c[2] === 'Duration';
+  const code = readNumber(product.s[P_ITEM]);
+  const item = catalog ? (itemsByCode ? itemsByCode.get(code) : findItem(catalog, code)) : undefined;
+  const declared = item ? item.itemOverlap : undefined;
+  const overlap = Number.isInteger(declared) && declared >= 0 ? declared : null;
+  const warnings = [];
+  if (!timed && display > 1) {
+    warnings.push({
+      code: 'delivery-unverified',
+      message: 'Multiple units are displayed. This is not proof of stack delivery: test a new purchase and relog on the target GameServer.',
+    });
+    if (display !== qtd) {
+      warnings.push({
+        code: 'quantity-mismatch',
+        message: `Client display quantity (${display}) differs from server Qtd/durability (${qtd}). Review both fields; the editor will not silently synchronize them.`,
+      });
+    }
+    if (overlap === 0 || overlap === 1) {
+      warnings.push({
+        code: 'catalog-not-stackable',
+        message: 'The loaded Item.xml reference does not declare a multi-unit ItemOverlap for this item. Do not assume that Qtd creates extra items.',
+      });
+    } else if (overlap !== null && (display > overlap || qtd > overlap)) {
+      warnings.push({
+        code: 'catalog-overlap-limit',
+        message: `The requested quantity exceeds ItemOverlap=${overlap} in the loaded catalog. Check the active client/server configuration before publishing.`,
+      });
+    }
+  }
+  return { display, qtd, duration, timed, overlap, warnings };
+}
+
+/** A copy of a product with a new number in the same group, appended to the project. */
+export function addVariant(p, product) {
+  if (productUsage(p, product).some((pkg) => getReferences(pkg).length > 1)) {
+    throw new Error('Variants are only available for single-product packages.');
+  }
+  const copy = clone(product);
+  copy.id = uid();
+  const n = String(nextNumber(p));
+  copy.s[P_NUMBER] = n;
+  copy.c[6] = n;
+  p.products.push(copy);
+  return copy;
+}
+
+/**
+ * Copies an offer with fresh identifiers for the package and for every product
+ * it uses: each referenced group becomes a new group holding copies of all its
+ * variants, and the copy's slots point at the copies.
+ *
+ * An offer that references a product which does not exist is refused before
+ * anything changes: the copy could only keep the dangling reference or receive
+ * a value that is not a product, and neither is a sound copy.
+ */
+export function duplicatePackage(p, pkg) {
+  const snapshot = p.products.slice();
+  const byKey = productsByKey(snapshot);
+  const slots = [];
+  for (let i = 0; i < SLOTS; i += 1) {
+    const group = readNumber(pkg.s[K_BASE + i]);
+    const number = readNumber(pkg.s[K_NUMBER + i]);
+    if (group === 0 && number === 0) continue;
+    if (!byKey.has(productKey(group, number))) {
+      throw new Error(`The offer references product ${pkg.s[K_BASE + i]}:${pkg.s[K_NUMBER + i]}, which does not exist. Fix or remove that reference before duplicating the offer.`);
+    }
+    slots.push({ i, group, number });
+  }
+
+  const copy = clone(pkg);
+  copy.id = uid();
+  const main = String(nextMain(p));
+  copy.s[K_ID] = main;
+  copy.s[K_MAIN] = main;
+  copy.c[2] = main;
+  copy.c[1] = String(nextOrder(packagesIn(p, pkg.s[K_CATEGORY])));
+  copy.c[3] = `${copy.c[3]} (copy)`;
+  copy.comment = copy.c[3];
+
+  // New groups and numbers are handed out upwards from the current tops, which
+  // is the next-above rule applied after every appended product.
+  let group = nextGroup(p) - 1;
+  let number = nextNumber(p) - 1;
+  const newGroup = new Map();
+  const newNumber = new Map();
+  for (const ref of slots) {
+    if (newGroup.has(ref.group)) continue;
+    group += 1;
+    newGroup.set(ref.group, group);
+    for (const row of snapshot) {
+      if (readNumber(row.s[P_ID]) !== ref.group) continue;
+      number += 1;
+      const twin = clone(row);
+      twin.id = uid();
+      twin.s[P_ID] = String(group);
+      twin.c[0] = String(group);
+      twin.s[P_NUMBER] = String(number);
+      twin.c[6] = String(number);
+      const oldKey = productKey(ref.group, readNumber(row.s[P_NUMBER]));
+      if (!newNumber.has(oldKey)) newNumber.set(oldKey, number);
+      p.products.push(twin);
+    }
+  }
+
+  for (const ref of slots) {
+    copy.s[K_BASE + ref.i] = String(newGroup.get(ref.group));
+    copy.s[K_NUMBER + ref.i] = String(newNumber.get(productKey(ref.group, ref.number)));
+  }
+  const refs = getReferences(copy);
+  copy.c[19] = refList(refs.map((r) => r.group));
+  copy.c[23] = refList(refs.map((r) => r.number));
+  p.packages.push(copy);
+  return copy;
+}

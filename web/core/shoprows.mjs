@@ -1,0 +1,120 @@
+// Small readers and writers of row columns shared by the editing rules and the
+// checks. Internal to web/core: not re-exported by core.mjs.
+//
+// Column values are text. A rule that needs a number reads it with the
+// standard string-to-number conversion: blanks around it are ignored, the
+// empty text reads 0 and anything else that is not a number reads NaN, which
+// equals nothing (not even another NaN).
+
+/** Numeric reading of a column text. */
+export const readNumber = (text) => Number(text);
+
+/** True when two column texts read the same number (NaN agrees with nothing). */
+export const sameNumber = (a, b) => Number(a) === Number(b);
+
+/** A column "is zero" when it reads 0 or is not a number at all. */
+export const isZero = (text) => {
+  const v = Number(text);
+  return v === 0 || Number.isNaN(v);
+};
+
+/**
+ * The next-above rule for every new identifier and display order: one more
+ * than the larger of (start - 1) and the highest value present. Texts that do
+ * not read as a finite number up to 2^53 - 1 take no part, and a fractional
+ * value counts by its integer part, so the result is always a plain integer
+ * above every value that could be compared with it.
+ */
+export function nextAbove(texts, start) {
+  let top = start - 1;
+  for (const text of texts) {
+    const v = Number(text);
+    if (v > top && v <= Number.MAX_SAFE_INTEGER) top = Math.floor(v);
+  }
+  return top + 1;
+}
+
+/** A main-tab row has field 6 reading 1. */
+export const isMainTab = (row) => Number(row.c[6]) === 1;
+
+/** The first category row whose identifier reads equal to `id`, or undefined. */
+export function categoryById(p, id) {
+  const want = Number(id);
+  return p.categories.find((row) => Number(row.c[0]) === want);
+}
+
+/** The first tab profile whose root equals `root`, or undefined. */
+export function profileByRoot(p, root) {
+  const want = Number(root);
+  return p.currencies.find((tab) => Number(tab.root) === want);
+}
+
+/** Packages whose server "Category" reads equal to `id`, in project order. */
+export function packagesIn(p, id) {
+  const want = Number(id);
+  return p.packages.filter((pkg) => Number(pkg.s[0]) === want);
+}
+
+const CONTROL_OR_AT = /[@\u0000-\u001f\u007f]/;
+
+/** True when the text holds "@" or a control character (code points 0-31, 127). */
+export const hasControlOrAt = (text) => CONTROL_OR_AT.test(text);
+
+const isCode = (v) => Number.isInteger(v) && v >= 0 && v <= 65535;
+
+/**
+ * A payment profile is complete when its three codes are integers 0-65535,
+ * its label is a usable client text, and the tab is not waiting for a
+ * profile after an import.
+ */
+export function hasPaymentProfile(rec) {
+  return rec !== null && typeof rec === 'object' && !rec.unmapped
+    && isCode(rec.server) && isCode(rec.client) && isCode(rec.kind)
+    && typeof rec.label === 'string' && rec.label.trim() !== ''
+    && !hasControlOrAt(rec.label);
+}
+
+const PROFILE_REFUSAL = 'Choose a valid payment profile. The tab name does not determine the currency charged.';
+
+/** The four profile fields of a complete profile; refuses otherwise. */
+export function paymentFields(rec) {
+  if (!hasPaymentProfile(rec)) throw new Error(PROFILE_REFUSAL);
+  return { server: rec.server, client: rec.client, kind: rec.kind, label: rec.label };
+}
+
+/**
+ * Writes the currency columns of a package from a payment profile: "Coin",
+ * client type (21), client currency label (14, 15) and client code (25).
+ * Prices are never converted.
+ */
+export function stampCurrency(pkg, profile) {
+  pkg.s[4] = String(profile.server);
+  pkg.c[25] = String(profile.client);
+  pkg.c[21] = String(profile.kind);
+  pkg.c[14] = profile.label;
+  pkg.c[15] = profile.label;
+}
+
+/** Puts a package into a category at a display order and stamps its currency. */
+export function placePackage(pkg, categoryId, order, profile) {
+  const id = String(Number(categoryId));
+  pkg.s[0] = id;
+  pkg.c[0] = id;
+  pkg.c[1] = String(order);
+  stampCurrency(pkg, profile);
+}
+
+/** The catalog item with a numeric code, found by a search of `items`. */
+export function findItem(catalog, code) {
+  const items = catalog && Array.isArray(catalog.items) ? catalog.items : [];
+  return items.find((item) => item && item.code === code);
+}
+
+/** A code -> item map of a catalog, first item of a code winning like the search. */
+export function itemIndex(catalog) {
+  const map = new Map();
+  for (const item of (catalog && Array.isArray(catalog.items) ? catalog.items : [])) {
+    if (item && !map.has(item.code)) map.set(item.code, item);
+  }
+  return map;
+}
