@@ -229,8 +229,6 @@ export function action(name, event, element, ...more) {
   return handler(event, element, ...more);
 }
 
-const guarded = (handler) => (event, element) => (hasDirtyGuard() ? handler(event, element) : undefined);
-
 function toggleTheme() {
   const light = document.body.classList.toggle('light');
   try { localStorage.setItem('mv-theme', light ? 'light' : 'dark'); } catch { /* storage off: theme lasts for this page */ }
@@ -292,7 +290,6 @@ function wireDocument() {
 
   document.addEventListener('input', (event) => {
     const el = event.target;
-    if (el.closest?.('#inspector-form')) { run(() => action('mark-dirty', event, el)); return; }
     if (el.id === 'store-search') {
       state.search = el.value; state.storePage = 0; renderPreservingInput(el.id);
     } else if (el.id === 'catalog-search') {

@@ -1,0 +1,35 @@
+// Page helpers shared by the shell's end-to-end tests.
+import { readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+
+export const SAVED = 'Saved locally • verified on disk';
+
+/** Opens the studio of `host` in a new page and waits until the shell is up and saved. */
+export async function openStudio(browser, host, { waitSaved = true } = {}) {
+  const page = await browser.context.newPage();
+  page.pageErrors = [];
+  page.on('pageerror', (error) => page.pageErrors.push(error.message));
+  await page.goto(host.url);
+  await page.locator('#shell').waitFor({ state: 'visible' });
+  if (waitSaved) await saved(page);
+  return page;
+}
+
+export const saved = (page) => page.locator('#save-state', { hasText: SAVED }).waitFor();
+export const toastWith = (page, text) => page.locator('#toast-host .toast', { hasText: text }).first();
+export const dialogButton = (page, label) => page.locator('#dialog[open] [data-dialog]', { hasText: label });
+export const readWorkspace = async (host) => JSON.parse(await readFile(join(host.dataDir, 'workspace.json'), 'utf8'));
+
+/** Fills the settings form (Project & guide view must be shown) and submits it. */
+export async function saveSettings(page, values) {
+  const form = page.locator('#settings-form');
+  for (const [name, value] of Object.entries(values)) {
+    const input = form.locator(`[name="${name}"]`);
+    if ((await input.evaluate((el) => el.tagName)) === 'SELECT') await input.selectOption(value);
+    else await input.fill(value);
+  }
+  await page.evaluate(() => document.querySelectorAll('#toast-host .toast').forEach((t) => { t.dataset.seen = '1'; }));
+  await form.locator('button[type="submit"]').click();
+  // Every submit ends with one new toast: "Settings saved." or the refusal.
+  await page.locator('#toast-host .toast:not([data-seen])').first().waitFor();
+}

@@ -1,0 +1,155 @@
+// The shell against the workspace store of the real host: two windows on one
+// workspace, a damaged workspace file and its recovery, the exit flow and the
+// heartbeat noticing that the host is gone.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, mkdir, readFile, readdir, writeFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
+import { newProject } from '../../web/core/project.mjs';
+import {
+  openStudio, saved, toastWith, dialogButton, saveSettings, readWorkspace,
+} from './shell-helpers.mjs';
+
+const CONFLICT = 'Save failed: Workspace changed in another window. Save a .mvkramo copy and reload before continuing';
+const DAMAGED = 'The workspace is damaged. Restore a backup or download your project before continuing.';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+const sidebarName = (page) => page.locator('#side-project-name').textContent();
+const saveState = (page) => page.locator('#save-state').textContent();
+
+describe('two windows on one workspace', () => {
+  test('the window that saves second shows the conflict and keeps failing until reloaded', async () => {
+    const host = await startHost();
+    try {
+      const first = await openStudio(browser, host);
+      const second = await openStudio(browser, host);
+      await first.locator('[data-view="settings"]').click();
+      await second.locator('[data-view="settings"]').click();
+
+      await saveSettings(first, { projectName: 'From the first window' });
+      await saved(first);
+      await saveSettings(second, { projectName: 'From the second window' });
+      await second.locator('#save-state', { hasText: CONFLICT }).waitFor();
+      assert.match(await second.locator('#save-dot').getAttribute('class'), /error/);
+
+      await saveSettings(second, { projectName: 'Second try' });
+      await second.waitForTimeout(700);
+      assert.equal(await saveState(second), CONFLICT);
+      assert.equal((await readWorkspace(host)).project.name, 'From the first window');
+
+      await second.reload();
+      await second.locator('#shell').waitFor({ state: 'visible' });
+      assert.equal(await sidebarName(second), 'From the first window');
+    } finally {
+      await host.stop();
+    }
+  });
+});
+
+describe('damaged workspace', () => {
+  test('shows the dialog, refuses every save, and a restore heals it', async () => {
+    const dataDir = await mkdtemp(join(tmpdir(), 'kramo-shell-damaged-'));
+    const damaged = '{"revision": 7, "project": {"format": "moravent-kr';
+    await writeFile(join(dataDir, 'workspace.json'), damaged);
+    const backup = { revision: 6, project: newProject('Backed up shop', '20') };
+    await writeFile(join(dataDir, 'workspace.json.bak'), JSON.stringify(backup, null, 2));
+    const host = await startHost(dataDir);
+    try {
+      const page = await openStudio(browser, host, { waitSaved: false });
+      const dialog = page.locator('#dialog[open]');
+      await dialog.waitFor();
+      assert.equal(await dialog.locator('h2').textContent(), 'Damaged workspace');
+      assert.match(await dialog.textContent(), /The local file could not be read\. It has not been automatically overwritten\./);
+      const stateError = (await dialog.locator('.code-strip').textContent()).trim();
+      assert.ok(stateError.length > 0, 'the host error is shown');
+      assert.equal(await page.locator('#view-crumb').textContent(), 'Project & guide');
+      await mkdir(artifactsDir, { recursive: true });
+      await page.screenshot({ path: join(artifactsDir, 'shell-damaged-dialog-dark.png') });
+      await dialogButton(page, 'Close').click();
+      assert.equal(await saveState(page), 'Save failed: ' + stateError);
+
+      // Edits work in the page but never reach the damaged file.
+      await saveSettings(page, { projectName: 'Edited while damaged' });
+      await page.waitForTimeout(700);
+      assert.equal(await sidebarName(page), 'Edited while damaged');
+      assert.equal(await readFile(join(dataDir, 'workspace.json'), 'utf8'), damaged);
+
+      // The exit flow stops at the save.
+      await page.locator('#quit').click();
+      await toastWith(page, DAMAGED).waitFor();
+      assert.equal(host.proc.exitCode, null);
+      assert.ok(await page.locator('#shell').isVisible());
+
+      await page.locator('[data-action="restore"]').click();
+      await dialogButton(page, 'Restore').click();
+      await toastWith(page, 'Backup restored.').waitFor();
+      assert.equal(await sidebarName(page), 'Backed up shop');
+      await saved(page);
+      assert.ok(await page.locator('#undo').isDisabled(), 'a restore empties the history');
+
+      await saveSettings(page, { projectName: 'After recovery' });
+      await saved(page);
+      const stored = await readWorkspace(host);
+      assert.equal(stored.project.name, 'After recovery');
+      assert.ok(stored.revision > 7);
+      const copies = (await readdir(dataDir)).filter((name) => name.startsWith('workspace-before-restore-'));
+      assert.equal(copies.length, 1);
+      assert.equal(await readFile(join(dataDir, copies[0]), 'utf8'), damaged);
+      assert.deepEqual(page.pageErrors, []);
+    } finally {
+      await host.stop();
+      await rm(dataDir, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('leaving', () => {
+  test('exit asks first, then saves, stops the host and shows the stop text', async () => {
+    const host = await startHost();
+    try {
+      const page = await openStudio(browser, host);
+      await page.locator('[data-view="settings"]').click();
+      await page.locator('#quit').click();
+      await dialogButton(page, 'Cancel').click();
+      assert.ok(await page.locator('#shell').isVisible());
+
+      // A change still waiting for its save is stored before the host stops.
+      await saveSettings(page, { projectName: 'Saved on exit' });
+      await page.locator('#quit').click();
+      const dialog = page.locator('#dialog[open]');
+      assert.equal(await dialog.locator('h2').textContent(), 'Exit application');
+      assert.match(await dialog.textContent(), /Applied changes are saved locally\. Close Moravent Kramo Studio\?/);
+      await dialogButton(page, 'Close').last().click();
+      await host.exited;
+      await page.locator('#boot-message', { hasText: 'Project saved. The application has stopped. You may close this window.' }).waitFor();
+      assert.ok(await page.locator('#shell').isHidden());
+      assert.equal((await readWorkspace(host)).project.name, 'Saved on exit');
+    } finally {
+      await host.stop();
+    }
+  });
+
+  test('a heartbeat that finds no host reports the closed connection', async () => {
+    const host = await startHost();
+    let stopped = false;
+    try {
+      const page = await browser.context.newPage();
+      await page.clock.install();
+      await page.goto(host.url);
+      await page.locator('#shell').waitFor({ state: 'visible' });
+      await page.clock.runFor(500); // the first save of the new project
+      await saved(page);
+      await host.stop();
+      stopped = true;
+      await page.clock.runFor(30000);
+      await page.locator('#save-state', { hasText: 'Save failed: Local connection closed. Reopen the application.' }).waitFor();
+    } finally {
+      if (!stopped) await host.stop();
+    }
+  });
+});

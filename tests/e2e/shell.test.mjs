@@ -1,0 +1,180 @@
+// The client shell end to end on the real host in Debian Chromium: start-up on
+// an empty workspace, saving and reloading, settings, undo/redo with the
+// history limit, keyboard shortcuts, the theme switch, and screenshots of the
+// main states in both themes (written to test-artifacts/ for review).
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
+import {
+  SAVED, openStudio, saved, toastWith, saveSettings, readWorkspace,
+} from './shell-helpers.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const SHOP = join(root, 'tests', 'fixtures', 'shop');
+const FILES = ['CashShopProduct.txt', 'CashShopPackage.txt', 'IBSProduct.txt', 'IBSPackage.txt', 'IBSCategory.txt'];
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+describe('start-up and saving', () => {
+  test('an empty workspace gets the new project as revision 1, and a reload shows what was saved', async () => {
+    const host = await startHost();
+    try {
+      const page = await openStudio(browser, host);
+      assert.equal(await page.title(), 'Moravent Kramo Studio 1.2 English — Season 20 / 21');
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
+      let stored = await readWorkspace(host);
+      assert.equal(stored.revision, 1);
+      assert.equal(stored.project.name, 'Moravent Kramo');
+      assert.equal(stored.project.format, 'moravent-kramo');
+
+      await page.locator('[data-view="settings"]').click();
+      await saveSettings(page, { projectName: '  Northwind shop  ', season: '20', notes: 'first line\nsecond line' });
+      await saved(page);
+      stored = await readWorkspace(host);
+      assert.equal(stored.revision, 2);
+      assert.equal(stored.project.name, 'Northwind shop', 'the name is stored trimmed');
+      assert.equal(stored.project.notes, 'first line\nsecond line');
+      assert.deepEqual(stored.project.audit.map((e) => e.action), ['Project settings']);
+      assert.equal(stored.project.updatedAt, stored.project.audit[0].at);
+
+      await page.reload();
+      await page.locator('#shell').waitFor({ state: 'visible' });
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Northwind shop');
+      assert.equal(await page.locator('#crumb-profile').textContent(), 'MUDevs • S20');
+      assert.equal(await page.locator('#save-state').textContent(), SAVED);
+      // Nothing changed, so the reload saved nothing.
+      assert.equal((await readWorkspace(host)).revision, 2);
+      assert.deepEqual(page.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+
+  test('a blank project name is refused and changes nothing', async () => {
+    const host = await startHost();
+    try {
+      const page = await openStudio(browser, host);
+      await page.locator('[data-view="settings"]').click();
+      await saveSettings(page, { projectName: '   ' });
+      await toastWith(page, 'A project name is required.').waitFor();
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
+      assert.ok(await page.locator('#undo').isDisabled());
+      assert.equal(await page.locator('.timeline').count(), 0);
+    } finally {
+      await host.stop();
+    }
+  });
+});
+
+describe('history', () => {
+  test('26 commits keep 25 undo steps; redo ends with a new commit; changes list shows the newest 12', async () => {
+    const host = await startHost();
+    try {
+      const page = await openStudio(browser, host);
+      await page.locator('[data-view="settings"]').click();
+      for (let i = 1; i <= 26; i += 1) await saveSettings(page, { projectName: `Step ${i}` });
+      const names = page.locator('.timeline li');
+      assert.equal(await names.count(), 12);
+      assert.match(await names.first().textContent(), /Project settings$/);
+
+      // Ctrl+Z in a text field is the field's own undo, not a project step.
+      await page.locator('[name="projectName"]').focus();
+      await page.keyboard.press('Control+z');
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 26');
+
+      await page.locator('#main').click({ position: { x: 5, y: 5 } });
+      for (let i = 0; i < 25; i += 1) await page.keyboard.press('Control+z');
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 1', 'the first change can no longer be undone');
+      assert.ok(await page.locator('#undo').isDisabled());
+      await toastWith(page, 'Undone: Project settings').waitFor();
+
+      await page.keyboard.press('Control+y');
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 2');
+      await page.keyboard.press('Control+Shift+Z');
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 3');
+      await page.locator('#undo').click();
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 2');
+      assert.ok(await page.locator('#redo').isEnabled());
+
+      await saveSettings(page, { projectName: 'Fork' });
+      assert.ok(await page.locator('#redo').isDisabled(), 'a new commit empties the redo list');
+      await saved(page);
+      const stored = await readWorkspace(host);
+      assert.equal(stored.project.name, 'Fork');
+      // An undone step's audit entries go with it: Step 1, Step 2, Fork.
+      assert.equal(stored.project.audit.length, 3);
+    } finally {
+      await host.stop();
+    }
+  });
+
+  test('a change that breaks the project is refused whole', async () => {
+    const host = await startHost();
+    try {
+      const page = await openStudio(browser, host);
+      const outcome = await page.evaluate(async () => {
+        const app = await import('./app.mjs');
+        const before = { past: app.state.past.length, generation: app.state.generation, p: app.state.p };
+        let message = '';
+        try {
+          app.commit('Break', (p) => { p.products.push({ id: 'x', s: [], c: [] }); });
+        } catch (error) { message = error.message; }
+        return {
+          message,
+          samePast: app.state.past.length === before.past,
+          sameGeneration: app.state.generation === before.generation,
+          sameProject: app.state.p === before.p && app.state.p.products.length === 0,
+        };
+      });
+      assert.deepEqual(outcome, {
+        message: 'Invalid row structure in project.', samePast: true, sameGeneration: true, sameProject: true,
+      });
+    } finally {
+      await host.stop();
+    }
+  });
+});
+
+describe('theme and screenshots', () => {
+  test('the theme choice survives a reload; main states in both themes are captured', async () => {
+    const host = await startHost();
+    try {
+      const page = await openStudio(browser, host);
+      assert.equal(await page.evaluate(() => document.body.classList.contains('light')), false);
+
+      // A small real shop makes the screenshots meaningful.
+      await page.locator('#shop-files').setInputFiles(FILES.map((name) => join(SHOP, name)));
+      await page.locator('#dialog[open] [data-dialog]', { hasText: 'Open this Kramo' }).click();
+      await toastWith(page, 'All five files imported without dropping rows.').waitFor();
+      await saved(page);
+
+      await mkdir(artifactsDir, { recursive: true });
+      const shoot = async (theme) => {
+        for (const view of ['store', 'check', 'files', 'settings']) {
+          await page.locator(`[data-view="${view}"]`).click();
+          await page.screenshot({ path: join(artifactsDir, `shell-${view}-${theme}.png`) });
+        }
+        await page.setViewportSize({ width: 860, height: 800 });
+        await page.screenshot({ path: join(artifactsDir, `shell-narrow-${theme}.png`) });
+        await page.setViewportSize({ width: 1500, height: 940 });
+      };
+      await shoot('dark');
+      await page.locator('#theme-toggle').click();
+      assert.equal(await page.evaluate(() => localStorage.getItem('mv-theme')), 'light');
+      await page.reload();
+      await page.locator('#shell').waitFor({ state: 'visible' });
+      assert.equal(await page.evaluate(() => document.body.classList.contains('light')), true);
+      await shoot('light');
+      await page.locator('#theme-toggle').click();
+      assert.equal(await page.evaluate(() => localStorage.getItem('mv-theme')), 'dark');
+      assert.deepEqual(page.pageErrors, []);
+    } finally {
+      await host.stop();
+    }
+  });
+});
