@@ -6,7 +6,8 @@ import {
   getReferences, packageProducts, productUsage, productVariants, setDisplayAndQtd,
   setPackageCurrency, updatePackage, updateProduct,
 } from '../../web/core/offers.mjs';
-import { catalog, category, item, shopWith, tab } from '../fixtures/rules/shop.mjs';
+import { renderFile } from '../../web/core/shoprender.mjs';
+import { catalog, item, shopWith, tab } from '../fixtures/rules/shop.mjs';
 
 const PAYMENT = 'Choose a valid payment profile. The tab name does not determine the currency charged.';
 
@@ -23,6 +24,20 @@ test('new offer for Jewel of Bless in category 30 of a new project', () => {
   assert.equal(pkg.c.join('@'), '30@1@100@Jewel of Bless@170@100@@@182@185@0@0@177@1@W Coin (C)@W Coin (C)@181@200@0@1000|@7181@2@1@1000|@0@508@669');
   assert.equal(pkg.comment, 'Jewel of Bless');
   assert.deepEqual([p.products.length, p.packages.length], [1, 1]);
+});
+
+test('the new Jewel of Bless offer renders as its four game file lines', () => {
+  const p = newProject();
+  createPackage(p, 30, [createProduct(p, item(7181))]);
+  const rowLine = (name) => renderFile(p, name).split('\r\n')[name.startsWith('Cash') ? 2 : 0];
+  const zeros = (n) => Array(n).fill('0');
+  assert.equal(rowLine('CashShopProduct.txt'),
+    ['1000', '1000', '100', '7181', ...zeros(8), '255', '255', '255', '255', '255', '0', '0', '// Jewel of Bless'].join('\t'));
+  assert.equal(rowLine('IBSProduct.txt'), '1000@Jewel of Bless@Quantity@1@EA@100@1000@142@145@1@144@673@518@7181@10@138@680');
+  assert.equal(rowLine('CashShopPackage.txt'),
+    ['30', '100', '100', '1', '508', '100', '0', '0', '1000', ...zeros(9), '1000', ...zeros(9), '// Jewel of Bless'].join('\t'));
+  assert.equal(rowLine('IBSPackage.txt'),
+    '30@1@100@Jewel of Bless@170@100@@@182@185@0@0@177@1@W Coin (C)@W Coin (C)@181@200@0@1000|@7181@2@1@1000|@0@508@669');
 });
 
 test('server quantity of a new product: durability, else magic durability, else 0', () => {

@@ -1,1 +1,362 @@
-export {};
+// Structural checks: everything the five game files must satisfy before they
+// go to a live server. `validate` changes nothing and never throws; every
+// finding is an issue {level, msg, entity, field} in rule order.
+//
+// The checks run on every render of the client, so rows are found through
+// maps built once per run (categories by ID, products by key, items by code),
+// never by searching the row lists.
+import { FILES, PACKAGE_FIELDS, PRODUCT_FIELDS } from './layout.mjs';
+import { assertProject } from './project.mjs';
+import { encodeText } from './encoding.mjs';
+import { exportEncoding, renderFile } from './shoprender.mjs';
+import { deliveryInfo, getReferences } from './offers.mjs';
+import { capabilities } from './options.mjs';
+import {
+  hasPaymentProfile, isMainTab, isZero, itemIndex, readNumber, sameNumber,
+} from './shoprows.mjs';
+
+const INT_MAX = 2147483647;
+
+/** The numbers of a "|"-terminated list such as "1000|1001|"; blank pieces are dropped. */
+export function listNumbers(text) {
+  return String(text).split('|').filter((piece) => piece.trim() !== '').map(Number);
+}
+
+/** True when the text is one or more ASCII digits only. */
+function isDigits(text) {
+  if (typeof text !== 'string' || text.length === 0) return false;
+  for (let i = 0; i < text.length; i += 1) {
+    const ch = text.charCodeAt(i);
+    if (ch < 48 || ch > 57) return false;
+  }
+  return true;
+}
+
+/** The integer test: digits only, at most 2^53 - 1, inside [min, max]. */
+export function isIntegerText(text, min, max) {
+  if (!isDigits(text)) return false;
+  const v = Number(text);
+  return v <= Number.MAX_SAFE_INTEGER && v >= min && v <= max;
+}
+
+const integerMessage = (label, text, min, max) => `${label}: ${text} is not an integer in the range ${min}\u2013${max}.`;
+
+const RAW_BREAK = /[@\r\n\u0000]/;
+
+/** Messages of the text test of a client text column (empty list when it passes). */
+export function textProblems(text, label, mayBeEmpty = false) {
+  const found = [];
+  const value = String(text);
+  if (RAW_BREAK.test(value)) found.push(`${label}: @ and raw newlines are not allowed. Use # in descriptions.`);
+  if (!mayBeEmpty && value.trim() === '') found.push(`${label}: empty text.`);
+  return found;
+}
+
+// Ranges of the server product columns, in column order.
+const PRODUCT_RANGES = PRODUCT_FIELDS.map((name) => {
+  const max = {
+    Level: 15, Skill: 1, Luck: 1, Oexe: 1, Option: 7, ExOpt: 63, Item: 32767,
+    ID: INT_MAX, Number: INT_MAX, Value: INT_MAX, Duration: INT_MAX,
+  }[name] ?? 255;
+  return { label: name, max };
+});
+const PACKAGE_RANGES = PACKAGE_FIELDS.map((name) => ({ label: name, max: INT_MAX }));
+
+const numbered = (label, columns) => columns.map((n) => ({ n, label: `${label} ${n}` }));
+const CLIENT_PRODUCT_INTS = numbered('Client product field', [0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]);
+const CLIENT_PACKAGE_INTS = numbered('Client package field',
+  [0, 1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 20, 21, 22, 24, 25, 26]);
+const CATEGORY_INTS = [2, 3, 4, 5, 6].map((n) => ({ n, label: `Category field ${n}`, max: n === 6 ? 1 : 65535 }));
+
+// Units of client duration texts, in seconds; matched by exact text.
+const DURATION_UNITS = new Map([
+  ['Sec.', 1], ['Sec', 1], ['Second', 1], ['Seconds', 1], ['Min.', 60],
+  ['Hour', 3600], ['Hour(s)', 3600], ['Day', 86400], ['Day(s)', 86400],
+]);
+
+const SOCKETS = [12, 13, 14, 15, 16];
+
+/** Collects issues of one run; `entity` is the row's internal ID or null. */
+class Findings {
+  constructor() { this.list = []; }
+
+  error(msg, entity = null, field = '') { this.list.push({ level: 'error', msg, entity, field }); }
+
+  warning(msg, entity = null, field = '') { this.list.push({ level: 'warning', msg, entity, field }); }
+
+  integer(text, min, max, label, entity) {
+    if (!isIntegerText(text, min, max)) this.error(integerMessage(label, text, min, max), entity, label);
+  }
+
+  text(value, label, entity, mayBeEmpty = false) {
+    for (const msg of textProblems(value, label, mayBeEmpty)) this.error(msg, entity);
+  }
+}
+
+/**
+ * Category rules in four passes. Returns the row recorded under each ID (the
+ * last of several rows with one ID) for the later rules.
+ */
+function checkCategories(p, out) {
+  const byId = new Map();
+  for (const row of p.categories) {
+    const id = readNumber(row.c[0]);
+    if (!Number.isInteger(id) || id < 0 || id > 65535) out.error('Invalid category ID.', row.id);
+    if (byId.has(id)) out.error(`Duplicate category: ${id}`, row.id);
+    if (!Number.isNaN(id)) byId.set(id, row);
+    out.text(row.c[1], 'Category', row.id);
+  }
+  for (const row of p.categories) {
+    for (const { n, label, max } of CATEGORY_INTS) out.integer(row.c[n], 0, max, label, row.id);
+  }
+  for (const row of p.categories) {
+    if (!byId.has(readNumber(row.c[4]))) out.error(`Parent category ${row.c[4]} is missing.`, row.id);
+  }
+  return byId;
+}
+
+/** The tab of each package as `getCurrency` finds it: first row by ID, first profile by root. */
+function tabFinder(p) {
+  const firstRow = new Map();
+  for (const row of p.categories) {
+    const id = readNumber(row.c[0]);
+    if (!Number.isNaN(id) && !firstRow.has(id)) firstRow.set(id, row);
+  }
+  const byRoot = new Map();
+  for (const tab of p.currencies) if (!byRoot.has(tab.root)) byRoot.set(tab.root, tab);
+  return (pkg) => {
+    const row = firstRow.get(readNumber(pkg.s[0]));
+    return row ? byRoot.get(readNumber(row.c[4])) : undefined;
+  };
+}
+
+function checkTabs(p, out, byId, tabOf) {
+  const keysWithOffers = new Set();
+  for (const pkg of p.packages) {
+    const tab = tabOf(pkg);
+    if (tab) keysWithOffers.add(tab.key);
+  }
+  const keys = new Set();
+  const roots = new Set();
+  for (const tab of p.currencies) {
+    const row = byId.get(tab.root);
+    const entity = row ? row.id : null;
+    if (typeof tab.key !== 'string' || tab.key === '' || keys.has(tab.key)) {
+      out.error('Missing or duplicate internal tab identifier.');
+    }
+    if (roots.has(tab.root)) out.error(`Multiple profiles for the same tab: ${tab.root}`, entity);
+    keys.add(tab.key);
+    roots.add(tab.root);
+    if (!row || readNumber(row.c[6]) !== 1 || readNumber(row.c[4]) !== tab.root) {
+      out.error(`Tab root ${tab.name} is missing or invalid.`, entity);
+    }
+    if (!hasPaymentProfile(tab)) {
+      const msg = `Tab \u201c${tab.name}\u201d has no currency configured. Select a currency before adding offers. The empty tab is preserved.`;
+      if (keysWithOffers.has(tab.key)) out.error(msg, entity);
+      else out.warning(msg, entity);
+    }
+  }
+  for (const row of p.categories) {
+    if (isMainTab(row)) {
+      if (!sameNumber(row.c[0], row.c[4])) out.error('A main tab must reference itself as its parent.', row.id);
+      if (!roots.has(readNumber(row.c[0]))) out.error('The main tab is missing from the tab list.', row.id);
+    } else {
+      const parent = byId.get(readNumber(row.c[4]));
+      if (!parent || !isMainTab(parent)) out.error('A category must belong to a main tab.', row.id);
+    }
+  }
+  for (const pkg of p.packages) {
+    const row = byId.get(readNumber(pkg.s[0]));
+    if (row && isMainTab(row)) out.error('An offer must belong to a category, not directly to a main tab.', pkg.id);
+  }
+}
+
+const keyOf = (a, b) => `${a}:${b}`;
+
+/** Catalog rules of one product: what the item's capability record allows. */
+function checkCatalogRules(product, caps, out) {
+  const { s, id } = product;
+  if (!caps.item) {
+    out.warning(`Item ${s[3]} is not present in the loaded catalog.`, id);
+    return;
+  }
+  const name = caps.item.name;
+  if (!isZero(s[5]) && !caps.skill) out.error(`Skill is not allowed for ${name} in the loaded catalog.`, id);
+  if (!isZero(s[6]) && !caps.luck) out.error(`Luck is not allowed for ${name} in the loaded catalog.`, id);
+  if (!isZero(s[7]) && caps.options && !caps.add) {
+    out.error(`Additional option is not defined for ${name}.`, id);
+  }
+  if (!isZero(s[11]) && !caps.item380) {
+    out.error('The item is not listed in 380ItemType.txt; the 380 option is not allowed.', id);
+  }
+  const open = SOCKETS.filter((col) => readNumber(s[col]) !== 255).length;
+  if (open > caps.socket) {
+    out.error(`You have ${open} sockets, but SocketItemType.xml allows ${caps.socket} for ${name}.`, id);
+  }
+  if (!isZero(s[9])) {
+    const slot = readNumber(s[9]) & 3;
+    if (slot === 0 || !caps.ancient[slot - 1]) out.error('The selected Ancient code does not match SetItemType.xml.', id);
+  }
+  if (caps.options) {
+    const allowed = caps.excellent.reduce((mask, o) => mask | o.mask, 0);
+    if (readNumber(s[8]) & ~allowed) {
+      out.error('Excellent contains bits not defined for this item in ItemOption.xml.', id);
+    }
+  }
+}
+
+function checkProduct(product, out, seenKeys, catalog, items) {
+  const { s, c, id } = product;
+  const group = readNumber(s[0]);
+  const number = readNumber(s[1]);
+  const key = keyOf(group, number);
+  const name = c[1];
+  if (!Number.isNaN(group) && !Number.isNaN(number)) {
+    if (seenKeys.has(key)) out.error(`Duplicate Group/Number pair: ${key}`, id);
+    else seenKeys.add(key);
+  }
+  PRODUCT_RANGES.forEach(({ label, max }, i) => out.integer(s[i], 0, max, label, id));
+  if (isZero(s[0]) || isZero(s[1])) {
+    out.error('Group ID and Number must be positive; zero means an empty reference.', id);
+  }
+  if (!sameNumber(c[0], s[0]) || !sameNumber(c[6], s[1])) out.error('Product IDs differ between client and server.', id);
+  if (!sameNumber(c[13], s[3])) out.error('Item code differs between client and server.', id);
+  if (!sameNumber(c[5], s[2])) out.error('Product price differs between client and server.', id);
+  for (const { n, label } of CLIENT_PRODUCT_INTS) out.integer(c[n], 0, INT_MAX, label, id);
+  out.text(c[1], 'Product name', id);
+  out.integer(c[3], 0, INT_MAX, 'Client display quantity', id);
+  if (isZero(s[2])) out.warning(`Product has price 0. Check the package price before publishing: ${name}`, id);
+  if (c[2] === 'Duration') {
+    const unit = DURATION_UNITS.get(c[4]);
+    if (unit === undefined) {
+      out.warning(`Unknown imported duration unit: ${c[4]}. It is preserved, not converted.`, id);
+    } else if (readNumber(c[3]) * unit !== readNumber(s[18])) {
+      out.error('Client duration does not match server duration.', id);
+    }
+    if (isZero(s[18])) out.error('Timed product has zero duration.', id);
+  } else if (readNumber(s[18]) > 0) {
+    out.warning('Server duration is greater than 0 but the client is not marked Duration.', id);
+  }
+  for (const w of deliveryInfo(product, catalog, items).warnings) out.warning(`${name}: ${w.message}`, id, w.code);
+  let closed = false;
+  for (const col of SOCKETS) {
+    if (readNumber(s[col]) === 255) closed = true;
+    else if (closed) out.error('Sockets must be consecutive, with no closed slot before an active slot.', id);
+  }
+  if (catalog) checkCatalogRules(product, capabilities(catalog, s[3], items), out);
+  if (!isZero(s[10])) {
+    out.warning(`JOH/Harmony is a raw code. Check the compatibility of value ${s[10]} with your GameServer.`, id);
+  }
+  if (SOCKETS.some((col) => readNumber(s[col]) < 254)) {
+    out.warning('Raw socket seed code: preserved exactly. Its interpretation must be checked against your build.', id);
+  }
+}
+
+const sameList = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+function checkPackage(pkg, out, ctx) {
+  const { s, c, id } = pkg;
+  const category = readNumber(s[0]);
+  const main = readNumber(s[2]);
+  if (!Number.isNaN(category) && !Number.isNaN(main)) {
+    const key = keyOf(category, main);
+    if (ctx.packageKeys.has(key)) out.error(`Duplicate package ${key}`, id);
+    else ctx.packageKeys.add(key);
+  }
+  PACKAGE_RANGES.forEach(({ label, max }, i) => out.integer(s[i], 0, max, label, id));
+  if (!ctx.byId.has(category)) out.error(`Package category does not exist: ${s[0]}`, id);
+  if (!sameNumber(c[0], s[0]) || !sameNumber(c[2], s[2])) {
+    out.error('Package ID/category differs between client and server.', id);
+  }
+  if (!sameNumber(c[5], s[5])) out.error('Package price differs between client and server.', id);
+  if (isZero(s[5])) out.warning(`FREE package (price 0): ${c[3]}`, id);
+  for (const { n, label } of CLIENT_PACKAGE_INTS) out.integer(c[n], 0, INT_MAX, label, id);
+  out.text(c[3], 'Package name', id);
+  out.text(c[6], 'Description', id, true);
+  const refs = getReferences(pkg);
+  if (refs.length === 0) out.error('Package has no products.', id);
+  for (const r of refs) {
+    if (!ctx.productKeys.has(keyOf(r.group, r.number))) out.error(`Missing reference: ${r.group}:${r.number}.`, id);
+  }
+  if (!sameList(listNumbers(c[19]), refs.map((r) => r.group))
+      || !sameList(listNumbers(c[23]), refs.map((r) => r.number))) {
+    out.error('Product references differ between IBSPackage and CashShopPackage.', id);
+  }
+  if (refs.length > 1 && refs.some((r) => (ctx.groupSizes.get(r.group) ?? 0) > 1)) {
+    out.warning('Bundle contains groups with variants. Check which variant is delivered in the game.', id);
+  }
+  const tab = ctx.tabOf(pkg);
+  if (!tab) {
+    out.error('The category payment profile is missing.', id);
+  } else if (readNumber(s[4]) !== tab.server || readNumber(c[25]) !== tab.client
+      || readNumber(c[21]) !== tab.kind) {
+    out.error('Currency code does not match the category profile. Move the package to the correct category.', id);
+  }
+}
+
+function checkFiles(p, out) {
+  for (const name of FILES) {
+    try {
+      const { encoding, bom } = exportEncoding(p, name);
+      encodeText(renderFile(p, name), encoding, bom);
+    } catch (e) {
+      out.error(`${name}: ${e && e.message !== undefined ? e.message : String(e)}`);
+    }
+  }
+}
+
+/**
+ * All structural issues of a project, in rule order. `catalog` is the working
+ * item catalog or null (then the catalog rules are skipped).
+ */
+export function validate(p, catalog = null) {
+  const out = new Findings();
+  try {
+    assertProject(p);
+  } catch (e) {
+    out.error(e && e.message !== undefined ? e.message : String(e));
+    return out.list;
+  }
+  try {
+    runRules(p, catalog, out);
+  } catch (e) {
+    // A rule that meets something no test foresaw must not take the client
+    // down with it: report it as an error that blocks the export.
+    out.error(`The checks could not finish: ${e && e.message !== undefined ? e.message : String(e)}. Export is blocked until the project is repaired.`);
+  }
+  return out.list;
+}
+
+function runRules(p, catalog, out) {
+  if (p.packages.length === 0 && p.settings?.allowEmpty !== true) {
+    out.error('The shop is empty. Add a product or explicitly allow an empty export.');
+  }
+  if (p.imported !== true) {
+    out.warning('Default MUDevs TXT profile. Import your five shop files to check their structure and currency codes. An in-game purchase test is still required.');
+  }
+  const byId = checkCategories(p, out);
+  const tabOf = tabFinder(p);
+  checkTabs(p, out, byId, tabOf);
+
+  const items = catalog ? itemIndex(catalog) : undefined;
+  const productKeys = new Set();
+  const groupSizes = new Map();
+  for (const product of p.products) {
+    checkProduct(product, out, productKeys, catalog, items);
+    const group = readNumber(product.s[0]);
+    if (!Number.isNaN(group)) groupSizes.set(group, (groupSizes.get(group) ?? 0) + 1);
+  }
+
+  const ctx = { byId, tabOf, productKeys, groupSizes, packageKeys: new Set() };
+  const usedGroups = new Set();
+  for (const pkg of p.packages) {
+    checkPackage(pkg, out, ctx);
+    for (const r of getReferences(pkg)) usedGroups.add(r.group);
+  }
+  for (const product of p.products) {
+    if (!usedGroups.has(readNumber(product.s[0]))) {
+      out.warning(`Product unused by any package; preserved on export: ${product.c[1]}`, product.id);
+    }
+  }
+  checkFiles(p, out);
+}
