@@ -134,6 +134,28 @@ describe('leaving', () => {
     }
   });
 
+  test('closing the page while a save is pending asks first', async () => {
+    const host = await startHost();
+    try {
+      const page = await browser.context.newPage();
+      await page.clock.install(); // holds the autosave timer
+      await page.goto(host.url);
+      await page.locator('#shell').waitFor({ state: 'visible' });
+      await page.clock.runFor(500);
+      await saved(page);
+      await page.locator('[data-view="settings"]').click();
+      await saveSettings(page, { projectName: 'Not yet stored' });
+      const asked = page.waitForEvent('dialog');
+      await page.close({ runBeforeUnload: true });
+      const dialog = await asked;
+      assert.equal(dialog.type(), 'beforeunload');
+      await dialog.dismiss();
+      assert.equal(page.isClosed(), false);
+    } finally {
+      await host.stop();
+    }
+  });
+
   test('a heartbeat that finds no host reports the closed connection', async () => {
     const host = await startHost();
     let stopped = false;

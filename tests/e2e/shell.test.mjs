@@ -49,6 +49,13 @@ describe('start-up and saving', () => {
       assert.equal(await page.locator('#save-state').textContent(), SAVED);
       // Nothing changed, so the reload saved nothing.
       assert.equal((await readWorkspace(host)).revision, 2);
+
+      // Ctrl+S downloads the project file, even from inside a text field.
+      await page.locator('[data-view="settings"]').click();
+      await page.locator('[name="notes"]').focus();
+      const download = page.waitForEvent('download');
+      await page.keyboard.press('Control+s');
+      assert.equal((await download).suggestedFilename(), 'Northwind shop.mvkramo');
       assert.deepEqual(page.pageErrors, []);
     } finally {
       await host.stop();
