@@ -1,6 +1,7 @@
 // Page helpers shared by the shell's end-to-end tests.
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { startHost } from './harness.mjs';
 
 export const SAVED = 'Saved locally • verified on disk';
 
@@ -12,6 +13,30 @@ export async function openStudio(browser, host, { waitSaved = true } = {}) {
   await page.goto(host.url);
   await page.locator('#shell').waitFor({ state: 'visible' });
   if (waitSaved) await saved(page);
+  return page;
+}
+
+/** Runs `body` with a fresh host (on `dataDir` when given) and always stops it. */
+export async function withHost(body, dataDir) {
+  const host = await startHost(dataDir);
+  try {
+    return await body(host);
+  } finally {
+    await host.stop();
+  }
+}
+
+/**
+ * Opens the studio with the page's timers under the test's control (autosave
+ * delay, heartbeat); the first save of a new workspace has already run.
+ */
+export async function openWithHeldTimers(browser, host) {
+  const page = await browser.context.newPage();
+  await page.clock.install();
+  await page.goto(host.url);
+  await page.locator('#shell').waitFor({ state: 'visible' });
+  await page.clock.runFor(500);
+  await saved(page);
   return page;
 }
 

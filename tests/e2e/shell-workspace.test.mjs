@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import { mkdtemp, mkdir, readFile, readdir, writeFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
+import { launchBrowser, artifactsDir } from './harness.mjs';
 import { newProject } from '../../web/core/project.mjs';
 import {
-  openStudio, saved, toastWith, dialogButton, saveSettings, readWorkspace,
+  withHost, openStudio, openWithHeldTimers, saved, toastWith, dialogButton, saveSettings, readWorkspace,
 } from './shell-helpers.mjs';
 
 const CONFLICT = 'Save failed: Workspace changed in another window. Save a .mvkramo copy and reload before continuing';
@@ -24,8 +24,7 @@ const saveState = (page) => page.locator('#save-state').textContent();
 
 describe('two windows on one workspace', () => {
   test('the window that saves second shows the conflict and keeps failing until reloaded', async () => {
-    const host = await startHost();
-    try {
+    await withHost(async (host) => {
       const first = await openStudio(browser, host);
       const second = await openStudio(browser, host);
       await first.locator('[data-view="settings"]').click();
@@ -45,9 +44,7 @@ describe('two windows on one workspace', () => {
       await second.reload();
       await second.locator('#shell').waitFor({ state: 'visible' });
       assert.equal(await sidebarName(second), 'From the first window');
-    } finally {
-      await host.stop();
-    }
+    });
   });
 });
 
@@ -58,51 +55,51 @@ describe('damaged workspace', () => {
     await writeFile(join(dataDir, 'workspace.json'), damaged);
     const backup = { revision: 6, project: newProject('Backed up shop', '20') };
     await writeFile(join(dataDir, 'workspace.json.bak'), JSON.stringify(backup, null, 2));
-    const host = await startHost(dataDir);
     try {
-      const page = await openStudio(browser, host, { waitSaved: false });
-      const dialog = page.locator('#dialog[open]');
-      await dialog.waitFor();
-      assert.equal(await dialog.locator('h2').textContent(), 'Damaged workspace');
-      assert.match(await dialog.textContent(), /The local file could not be read\. It has not been automatically overwritten\./);
-      const stateError = (await dialog.locator('.code-strip').textContent()).trim();
-      assert.ok(stateError.length > 0, 'the host error is shown');
-      assert.equal(await page.locator('#view-crumb').textContent(), 'Project & guide');
-      await mkdir(artifactsDir, { recursive: true });
-      await page.screenshot({ path: join(artifactsDir, 'shell-damaged-dialog-dark.png') });
-      await dialogButton(page, 'Close').click();
-      assert.equal(await saveState(page), 'Save failed: ' + stateError);
+      await withHost(async (host) => {
+        const page = await openStudio(browser, host, { waitSaved: false });
+        const dialog = page.locator('#dialog[open]');
+        await dialog.waitFor();
+        assert.equal(await dialog.locator('h2').textContent(), 'Damaged workspace');
+        assert.match(await dialog.textContent(), /The local file could not be read\. It has not been automatically overwritten\./);
+        const stateError = (await dialog.locator('.code-strip').textContent()).trim();
+        assert.ok(stateError.length > 0, 'the host error is shown');
+        assert.equal(await page.locator('#view-crumb').textContent(), 'Project & guide');
+        await mkdir(artifactsDir, { recursive: true });
+        await page.screenshot({ path: join(artifactsDir, 'shell-damaged-dialog-dark.png') });
+        await dialogButton(page, 'Close').click();
+        assert.equal(await saveState(page), 'Save failed: ' + stateError);
 
-      // Edits work in the page but never reach the damaged file.
-      await saveSettings(page, { projectName: 'Edited while damaged' });
-      await page.waitForTimeout(700);
-      assert.equal(await sidebarName(page), 'Edited while damaged');
-      assert.equal(await readFile(join(dataDir, 'workspace.json'), 'utf8'), damaged);
+        // Edits work in the page but never reach the damaged file.
+        await saveSettings(page, { projectName: 'Edited while damaged' });
+        await page.waitForTimeout(700);
+        assert.equal(await sidebarName(page), 'Edited while damaged');
+        assert.equal(await readFile(join(dataDir, 'workspace.json'), 'utf8'), damaged);
 
-      // The exit flow stops at the save.
-      await page.locator('#quit').click();
-      await toastWith(page, DAMAGED).waitFor();
-      assert.equal(host.proc.exitCode, null);
-      assert.ok(await page.locator('#shell').isVisible());
+        // The exit flow stops at the save.
+        await page.locator('#quit').click();
+        await toastWith(page, DAMAGED).waitFor();
+        assert.equal(host.proc.exitCode, null);
+        assert.ok(await page.locator('#shell').isVisible());
 
-      await page.locator('[data-action="restore"]').click();
-      await dialogButton(page, 'Restore').click();
-      await toastWith(page, 'Backup restored.').waitFor();
-      assert.equal(await sidebarName(page), 'Backed up shop');
-      await saved(page);
-      assert.ok(await page.locator('#undo').isDisabled(), 'a restore empties the history');
+        await page.locator('[data-action="restore"]').click();
+        await dialogButton(page, 'Restore').click();
+        await toastWith(page, 'Backup restored.').waitFor();
+        assert.equal(await sidebarName(page), 'Backed up shop');
+        await saved(page);
+        assert.ok(await page.locator('#undo').isDisabled(), 'a restore empties the history');
 
-      await saveSettings(page, { projectName: 'After recovery' });
-      await saved(page);
-      const stored = await readWorkspace(host);
-      assert.equal(stored.project.name, 'After recovery');
-      assert.ok(stored.revision > 7);
-      const copies = (await readdir(dataDir)).filter((name) => name.startsWith('workspace-before-restore-'));
-      assert.equal(copies.length, 1);
-      assert.equal(await readFile(join(dataDir, copies[0]), 'utf8'), damaged);
-      assert.deepEqual(page.pageErrors, []);
+        await saveSettings(page, { projectName: 'After recovery' });
+        await saved(page);
+        const stored = await readWorkspace(host);
+        assert.equal(stored.project.name, 'After recovery');
+        assert.ok(stored.revision > 7);
+        const copies = (await readdir(dataDir)).filter((name) => name.startsWith('workspace-before-restore-'));
+        assert.equal(copies.length, 1);
+        assert.equal(await readFile(join(dataDir, copies[0]), 'utf8'), damaged);
+        assert.deepEqual(page.pageErrors, []);
+      }, dataDir);
     } finally {
-      await host.stop();
       await rm(dataDir, { recursive: true, force: true });
     }
   });
@@ -110,8 +107,7 @@ describe('damaged workspace', () => {
 
 describe('leaving', () => {
   test('exit asks first, then saves, stops the host and shows the stop text', async () => {
-    const host = await startHost();
-    try {
+    await withHost(async (host) => {
       const page = await openStudio(browser, host);
       await page.locator('[data-view="settings"]').click();
       await page.locator('#quit').click();
@@ -129,20 +125,12 @@ describe('leaving', () => {
       await page.locator('#boot-message', { hasText: 'Project saved. The application has stopped. You may close this window.' }).waitFor();
       assert.ok(await page.locator('#shell').isHidden());
       assert.equal((await readWorkspace(host)).project.name, 'Saved on exit');
-    } finally {
-      await host.stop();
-    }
+    });
   });
 
   test('closing the page while a save is pending asks first', async () => {
-    const host = await startHost();
-    try {
-      const page = await browser.context.newPage();
-      await page.clock.install(); // holds the autosave timer
-      await page.goto(host.url);
-      await page.locator('#shell').waitFor({ state: 'visible' });
-      await page.clock.runFor(500);
-      await saved(page);
+    await withHost(async (host) => {
+      const page = await openWithHeldTimers(browser, host);
       await page.locator('[data-view="settings"]').click();
       await saveSettings(page, { projectName: 'Not yet stored' });
       const asked = page.waitForEvent('dialog');
@@ -151,27 +139,15 @@ describe('leaving', () => {
       assert.equal(dialog.type(), 'beforeunload');
       await dialog.dismiss();
       assert.equal(page.isClosed(), false);
-    } finally {
-      await host.stop();
-    }
+    });
   });
 
   test('a heartbeat that finds no host reports the closed connection', async () => {
-    const host = await startHost();
-    let stopped = false;
-    try {
-      const page = await browser.context.newPage();
-      await page.clock.install();
-      await page.goto(host.url);
-      await page.locator('#shell').waitFor({ state: 'visible' });
-      await page.clock.runFor(500); // the first save of the new project
-      await saved(page);
+    await withHost(async (host) => {
+      const page = await openWithHeldTimers(browser, host);
       await host.stop();
-      stopped = true;
       await page.clock.runFor(30000);
       await page.locator('#save-state', { hasText: 'Save failed: Local connection closed. Reopen the application.' }).waitFor();
-    } finally {
-      if (!stopped) await host.stop();
-    }
+    });
   });
 });

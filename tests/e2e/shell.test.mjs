@@ -7,9 +7,9 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
+import { launchBrowser, artifactsDir } from './harness.mjs';
 import {
-  SAVED, openStudio, saved, toastWith, saveSettings, readWorkspace,
+  SAVED, withHost, openStudio, saved, toastWith, saveSettings, readWorkspace,
 } from './shell-helpers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -22,8 +22,7 @@ after(async () => { await browser?.close(); });
 
 describe('start-up and saving', () => {
   test('an empty workspace gets the new project as revision 1, and a reload shows what was saved', async () => {
-    const host = await startHost();
-    try {
+    await withHost(async (host) => {
       const page = await openStudio(browser, host);
       assert.equal(await page.title(), 'Moravent Kramo Studio 1.2 English — Season 20 / 21');
       assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
@@ -57,14 +56,11 @@ describe('start-up and saving', () => {
       await page.keyboard.press('Control+s');
       assert.equal((await download).suggestedFilename(), 'Northwind shop.mvkramo');
       assert.deepEqual(page.pageErrors, []);
-    } finally {
-      await host.stop();
-    }
+    });
   });
 
   test('a blank project name is refused and changes nothing', async () => {
-    const host = await startHost();
-    try {
+    await withHost(async (host) => {
       const page = await openStudio(browser, host);
       await page.locator('[data-view="settings"]').click();
       await saveSettings(page, { projectName: '   ' });
@@ -72,16 +68,13 @@ describe('start-up and saving', () => {
       assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
       assert.ok(await page.locator('#undo').isDisabled());
       assert.equal(await page.locator('.timeline').count(), 0);
-    } finally {
-      await host.stop();
-    }
+    });
   });
 });
 
 describe('history', () => {
   test('26 commits keep 25 undo steps; redo ends with a new commit; changes list shows the newest 12', async () => {
-    const host = await startHost();
-    try {
+    await withHost(async (host) => {
       const page = await openStudio(browser, host);
       await page.locator('[data-view="settings"]').click();
       for (let i = 1; i <= 26; i += 1) await saveSettings(page, { projectName: `Step ${i}` });
@@ -115,14 +108,11 @@ describe('history', () => {
       assert.equal(stored.project.name, 'Fork');
       // An undone step's audit entries go with it: Step 1, Step 2, Fork.
       assert.equal(stored.project.audit.length, 3);
-    } finally {
-      await host.stop();
-    }
+    });
   });
 
   test('a change that breaks the project is refused whole', async () => {
-    const host = await startHost();
-    try {
+    await withHost(async (host) => {
       const page = await openStudio(browser, host);
       const outcome = await page.evaluate(async () => {
         const app = await import('./app.mjs');
@@ -141,16 +131,13 @@ describe('history', () => {
       assert.deepEqual(outcome, {
         message: 'Invalid row structure in project.', samePast: true, sameGeneration: true, sameProject: true,
       });
-    } finally {
-      await host.stop();
-    }
+    });
   });
 });
 
 describe('theme and screenshots', () => {
   test('the theme choice survives a reload; main states in both themes are captured', async () => {
-    const host = await startHost();
-    try {
+    await withHost(async (host) => {
       const page = await openStudio(browser, host);
       assert.equal(await page.evaluate(() => document.body.classList.contains('light')), false);
 
@@ -180,8 +167,6 @@ describe('theme and screenshots', () => {
       await page.locator('#theme-toggle').click();
       assert.equal(await page.evaluate(() => localStorage.getItem('mv-theme')), 'dark');
       assert.deepEqual(page.pageErrors, []);
-    } finally {
-      await host.stop();
-    }
+    });
   });
 });
