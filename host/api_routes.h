@@ -1,0 +1,21 @@
+#pragma once
+// The request handler: the request gate, the API dispatch with its method rules and
+// route table, and the static side.
+#include <string>
+#include <string_view>
+
+#include "host.h"
+#include "http_types.h"
+
+namespace kramo {
+
+// Handles one request for `host`.
+Reply handleRequest(Host& host, const Request& req);
+
+// True for requests whose handling may wait for the workspace lock or the disk.
+bool isApiRequest(const Request& req);
+
+// Decodes %XX escapes of a request path; false when an escape is malformed.
+bool percentDecode(std::string_view in, std::string& out);
+
+}  // namespace kramo

@@ -1,0 +1,297 @@
+// The only unit that includes Boost.Beast: keeps its templates out of the rest.
+#include "http_server.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <limits>
+#include <thread>
+
+#include "log.h"
+
+namespace kramo {
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+struct Shared {
+  HttpServer::Handler handler;
+  HttpServer::Offload offload;
+  ServerLimits limits;
+};
+
+Reply plainReply(int status, const std::string& text) {
+  Reply r;
+  r.status = status;
+  // Security headers also on replies the server makes before any handler runs.
+  r.set("X-Content-Type-Options", "nosniff");
+  r.set("Referrer-Policy", "no-referrer");
+  r.set("X-Frame-Options", "DENY");
+  r.set("Content-Type", "text/plain; charset=utf-8");
+  r.body = text + "\n";
+  return r;
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, std::shared_ptr<Shared> shared)
+      : stream_(std::move(socket)), shared_(std::move(shared)) {}
+
+  void run() { readHeader(); }
+
+ private:
+  void waitForNext() {
+    if (buffer_.size() > 0) return readHeader();
+    // Idle keep-alive: wait for the first byte of the next request.
+    stream_.expires_after(std::chrono::seconds(shared_->limits.idleSeconds));
+    stream_.async_read_some(buffer_.prepare(4096), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      if (ec) return self->closeNow();
+      self->buffer_.commit(n);
+      self->readHeader();
+    });
+  }
+
+  void readHeader() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(shared_->limits.headerBytes));
+    // Checked below, so that the reply can say why. (Not boost::none: this Beast
+    // compares a Content-Length against an empty limit as if it were exceeded.)
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    deadline_ = Clock::now() + std::chrono::seconds(shared_->limits.requestSeconds);
+    stream_.expires_after(std::chrono::seconds(shared_->limits.headerSeconds));
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, size_t) { self->onHeader(ec); });
+  }
+
+  void onHeader(beast::error_code ec) {
+    if (ec == http::error::header_limit) return writeFatal(plainReply(431, "431 Request Header Fields Too Large"));
+    if (ec == http::error::end_of_stream || ec == beast::error::timeout || ec == net::error::eof ||
+        ec == net::error::connection_reset || ec == net::error::operation_aborted)
+      return closeNow();
+    if (ec) return writeFatal(plainReply(400, "400 Bad Request"));
+
+    auto& req = parser_->get();
+    auto length = parser_->content_length();
+    if (length && *length > kBodyLimit) {
+      tooLarge_ = true;
+      return dispatch();
+    }
+    parser_->body_limit(kBodyLimit);
+    if (parser_->is_done()) return dispatch();
+    stream_.expires_at(deadline_);
+    if (beast::iequals(req[http::field::expect], "100-continue")) {
+      static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+      net::async_write(stream_, net::buffer(kContinue, sizeof kContinue - 1),
+                       [self = shared_from_this()](beast::error_code wec, size_t) {
+                         if (wec) return self->closeNow();
+                         self->readBody();
+                       });
+      return;
+    }
+    readBody();
+  }
+
+  void readBody() {
+    stream_.expires_at(deadline_);
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec == http::error::body_limit) {
+        self->tooLarge_ = true;
+      } else if (ec) {
+        return self->closeNow();
+      }
+      self->dispatch();
+    });
+  }
+
+  void dispatch() {
+    stream_.expires_never();
+    auto& msg = parser_->get();
+    Request req;
+    req.method = std::string(msg.method_string());
+    req.target = std::string(msg.target());
+    for (const auto& f : msg) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    req.bodyTooLarge = tooLarge_;
+    if (!tooLarge_) req.body = std::move(msg.body());
+    keepAlive_ = msg.keep_alive() && !tooLarge_;
+    version_ = msg.version();
+    isHead_ = msg.method() == http::verb::head;
+    parser_.reset();
+
+    auto run = [self = shared_from_this(), req = std::move(req)]() mutable {
+      Reply reply;
+      try {
+        reply = self->shared_->handler(req);
+      } catch (const std::exception& e) {
+        log::line(std::string("http: panic serving request: ") + e.what());
+        net::post(self->stream_.get_executor(), [self] { self->closeNow(); });
+        return;
+      }
+      net::post(self->stream_.get_executor(),
+                [self, reply = std::move(reply)]() mutable { self->write(std::move(reply)); });
+    };
+    if (shared_->offload(req)) {
+      std::thread(std::move(run)).detach();
+    } else {
+      run();
+    }
+  }
+
+  void writeFatal(Reply reply) {
+    keepAlive_ = false;
+    version_ = 11;
+    isHead_ = false;
+    write(std::move(reply));
+  }
+
+  void write(Reply reply) {
+    reply_ = std::move(reply);
+    auto content = reply_.content();
+    auto& res = response_.emplace(static_cast<http::status>(reply_.status), version_);
+    for (const auto& [k, v] : reply_.headers) res.set(k, v);
+    bool noBody = reply_.status == 304 || reply_.status == 204 || (reply_.status >= 100 && reply_.status < 200);
+    if (!noBody) res.content_length(content.size());
+    if (!reply_.omitBody && !isHead_ && !noBody) res.body() = http::span_body<const char>::value_type(content.data(), content.size());
+    res.keep_alive(keepAlive_);
+    stream_.expires_after(std::chrono::seconds(shared_->limits.writeSeconds));
+    serializer_.emplace(res);
+    http::async_write(stream_, *serializer_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      self->serializer_.reset();
+      self->response_.reset();
+      if (self->reply_.after) self->reply_.after();
+      self->reply_ = Reply();
+      if (ec) return self->closeNow();
+      if (!self->keepAlive_) return self->lingerClose();
+      self->tooLarge_ = false;
+      self->waitForNext();
+    });
+  }
+
+  // Ends the connection after a reply while the client may still be sending (a body
+  // that was refused unread): stop writing, read and drop what still arrives, then
+  // close. Closing with unread input would reset the connection and could destroy
+  // the reply before the client reads it.
+  void lingerClose() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(std::chrono::seconds(10));
+    drain();
+  }
+
+  void drain() {
+    buffer_.consume(buffer_.size());
+    stream_.async_read_some(buffer_.prepare(65536), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      if (ec) {
+        beast::error_code ignored;
+        self->stream_.socket().close(ignored);
+        return;
+      }
+      self->buffer_.commit(n);
+      self->drain();
+    });
+  }
+
+  void closeNow() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.socket().close(ec);
+  }
+
+  beast::tcp_stream stream_;
+  std::shared_ptr<Shared> shared_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::span_body<const char>>> response_;
+  std::optional<http::response_serializer<http::span_body<const char>>> serializer_;
+  Reply reply_;
+  Clock::time_point deadline_;
+  bool tooLarge_ = false;
+  bool keepAlive_ = false;
+  bool isHead_ = false;
+  unsigned version_ = 11;
+};
+
+class BeastServer final : public HttpServer {
+ public:
+  BeastServer() : acceptor_(io_) {}
+
+  Error bind(int64_t port) {
+    if (port < 0 || port > 65535) return "listen tcp: address " + std::to_string(port) + ": invalid port";
+    beast::error_code ec;
+    tcp::endpoint ep(net::ip::make_address_v4("127.0.0.1"), static_cast<uint16_t>(port));
+    auto fail = [&](const char* what) -> Error {
+      return "listen tcp 127.0.0.1:" + std::to_string(port) + ": " + what + ": " + ec.message();
+    };
+    acceptor_.open(ep.protocol(), ec);
+    if (ec) return fail("socket");
+    acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+    acceptor_.bind(ep, ec);
+    if (ec) return fail("bind");
+    acceptor_.listen(net::socket_base::max_listen_connections, ec);
+    if (ec) return fail("listen");
+    return std::nullopt;
+  }
+
+  uint16_t port() const override { return acceptor_.local_endpoint().port(); }
+
+  void start(Handler handler, Offload offload, ServerLimits limits) override {
+    shared_ = std::make_shared<Shared>(Shared{std::move(handler), std::move(offload), limits});
+    accept();
+    thread_ = std::thread([this] {
+      for (;;) {
+        try {
+          io_.run();
+          return;
+        } catch (const std::exception& e) {
+          log::line(std::string("http: serving stopped: ") + e.what());
+        }
+      }
+    });
+  }
+
+  void close() override {
+    net::post(io_, [this] {
+      beast::error_code ec;
+      acceptor_.close(ec);
+      io_.stop();
+    });
+  }
+
+  ~BeastServer() override {
+    close();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void accept() {
+    acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+      if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
+      if (ec) {
+        log::line("http: Accept error: " + ec.message());
+      } else {
+        std::make_shared<Session>(std::move(socket), shared_)->run();
+      }
+      accept();
+    });
+  }
+
+  net::io_context io_{1};
+  tcp::acceptor acceptor_;
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+Error HttpServer::listen(int64_t port, std::unique_ptr<HttpServer>& out) {
+  auto server = std::make_unique<BeastServer>();
+  if (auto e = server->bind(port)) return e;
+  out = std::move(server);
+  return std::nullopt;
+}
+
+}  // namespace kramo

@@ -1,0 +1,68 @@
+#pragma once
+// Everything the host needs from the operating system, behind one seam: the instance
+// lock, the default workspace folder, files and folders with owner-only permissions,
+// the durable replace, starting the browser and the file manager, and the error box.
+// platform_posix.cpp implements it for Linux and other POSIX systems; a Windows file
+// implements the same functions with the Win32 API.
+//
+// Error texts follow one pattern: "<operation> <path>: <system message>".
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+
+namespace kramo::platform {
+
+// Process-wide settings made once at start-up (signals that must not end the host,
+// e.g. a write past a file-size limit must fail with an error instead).
+void initProcess();
+
+// The user's configuration folder (XDG_CONFIG_HOME or ~/.config; %AppData%).
+Error configDir(std::string& out);
+
+// Joins two path parts with the platform's separator.
+std::string join(std::string_view a, std::string_view b);
+// The folder part of a path ("." when it has none).
+std::string parentOf(std::string_view path);
+
+// Creates a folder and its missing parents, each with owner-only permission (0700).
+Error makeDirs(const std::string& path);
+
+// True when this process may run the host for `dir`, false when another process
+// already holds the per-workspace lock. The lock lives as long as the process.
+bool acquireInstance(const std::string& dir);
+
+// Starts the application window on `url` with its profile under `dir`; does not wait.
+Error openBrowser(const std::string& url, const std::string& dir);
+// Opens a folder in the desktop's file manager; does not wait.
+Error openFolder(const std::string& path);
+// Shows a modal error message titled "Moravent Kramo Studio" (standard error when
+// no desktop is available) and returns when it is closed.
+void showError(const std::string& text);
+
+// Reads a whole file. `missing` is set when the failure is that the file does not exist.
+Error readFile(const std::string& path, std::string& out, bool* missing = nullptr);
+// Creates a new file exclusively (0600), writes all bytes, flushes them to the disk
+// and closes it. `created` tells whether the file now exists (so the caller can
+// remove it after a failure).
+Error writeNewFile(const std::string& path, std::string_view bytes, bool& created);
+Error removeFile(const std::string& path);
+// Moves `from` onto `to` (same folder), replacing `to`, and returns only once the
+// move is on the disk.
+Error replaceFile(const std::string& from, const std::string& to);
+// Makes a new folder (0700) in `parent` named `prefix` plus a unique suffix.
+Error makeTempDir(const std::string& parent, const std::string& prefix, std::string& out);
+// Removes a folder with everything in it; a missing folder is no error.
+Error removeTree(const std::string& path);
+// Renames a folder to a name that must not exist yet, durably.
+Error renameFolder(const std::string& from, const std::string& to);
+// Opens a file for appending (created 0600 when missing); null on failure.
+std::FILE* openAppend(const std::string& path);
+
+std::tm localTime(std::time_t t);
+std::tm utcTime(std::time_t t);
+
+}  // namespace kramo::platform

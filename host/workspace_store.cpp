@@ -1,0 +1,213 @@
+#include "workspace_store.h"
+
+#include <chrono>
+
+#include "digest.h"
+#include "json_text.h"
+#include "platform.h"
+#include "reply.h"
+
+namespace kramo {
+namespace {
+
+constexpr const char* kWorkspaceFile = "workspace.json";
+constexpr const char* kBackupFile = "workspace.json.bak";
+
+std::string workspacePath(const Host& host) { return platform::join(host.dir, kWorkspaceFile); }
+
+// {"revision":N,"project":<compact project>}
+std::string stateReply(int64_t revision, std::string_view project) {
+  std::string out = "{\"revision\":" + std::to_string(revision) + ",\"project\":";
+  json::appendCompact(out, project);
+  out.push_back('}');
+  return out;
+}
+
+}  // namespace
+
+Error validProject(std::string_view bytes) {
+  if (bytes.size() < kProjectMin || bytes.size() > kProjectMax) return std::string("Project size is invalid");
+  json::Members members;
+  if (auto e = json::objectMembers(bytes, members, "project")) return e;
+
+  std::string_view format = json::member(members, "format");
+  std::string_view version = json::member(members, "version");
+  char fk = json::kindOf(format);
+  if (fk != 0 && fk != '"' && fk != 'n') return json::typeError(format, "format", "string");
+  int64_t versionNumber = 0;
+  if (auto e = json::decodeInt64(version, "version", versionNumber)) return e;
+  for (const char* key : {"products", "packages", "categories"}) {
+    char k = json::kindOf(json::member(members, key));
+    if (k != 0 && k != '[' && k != 'n') return json::typeError(json::member(members, key), key, "array");
+  }
+  if (fk != '"' || json::decodeString(format) != "moravent-kramo" || versionNumber != 1)
+    return std::string("Unsupported project format");
+  for (const char* key : {"products", "packages", "categories"}) {
+    if (json::kindOf(json::member(members, key)) != '[') return std::string("Incomplete project structure");
+  }
+  return std::nullopt;
+}
+
+std::string hash(std::string_view bytes) { return sha256Hex(bytes); }
+
+int64_t unixNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Error writeVerified(const std::string& path, std::string_view bytes) {
+  bool created = false;
+  Error err = platform::writeNewFile(path, bytes, created);
+  if (!err) {
+    std::string back;
+    err = platform::readFile(path, back);
+    if (!err && back != bytes) err = "Read-back verification failed";
+  }
+  if (err && created) platform::removeFile(path);
+  return err;
+}
+
+Error atomicWrite(const std::string& path, std::string_view bytes, bool backup) {
+  if (auto e = platform::makeDirs(platform::parentOf(path))) return e;
+  std::string temp = path + "." + std::to_string(unixNanos()) + ".tmp";
+  if (auto e = writeVerified(temp, bytes)) return e;
+
+  // The temporary file goes away however this ends (after the move it is gone anyway).
+  struct RemoveTemp {
+    const std::string& name;
+    ~RemoveTemp() { platform::removeFile(name); }
+  } removeTemp{temp};
+
+  if (backup) {
+    std::string old;
+    bool missing = false;
+    if (auto e = platform::readFile(path, old, &missing)) {
+      if (!missing) return e;
+    } else if (auto be = atomicWrite(path + ".bak", old, false)) {
+      return "Cannot create backup: " + *be;
+    }
+  }
+  if (auto e = platform::replaceFile(temp, path)) return e;
+  std::string back;
+  if (auto e = platform::readFile(path, back)) return e;
+  if (back != bytes) return std::string("Saved file verification failed; backup retained");
+  return std::nullopt;
+}
+
+std::string encodeState(int64_t revision, std::string_view project) {
+  std::string out = "{\n  \"revision\": " + std::to_string(revision) + ",\n  \"project\": ";
+  json::appendIndented(out, project, 1);
+  out.append("\n}");
+  return out;
+}
+
+Error decodeState(std::string_view text, int64_t& revision, std::string_view& project) {
+  json::Members members;
+  if (auto e = json::objectMembers(text, members, "State")) return e;
+  if (auto e = json::decodeInt64(json::member(members, "revision"), "revision", revision)) return e;
+  project = json::member(members, "project");
+  return std::nullopt;
+}
+
+Error loadState(const Host& host, LoadedState& out) {
+  out = LoadedState();
+  bool missing = false;
+  if (auto e = platform::readFile(workspacePath(host), out.file, &missing)) {
+    if (!missing) return e;
+    out.project = "null";
+    return std::nullopt;
+  }
+  if (auto e = decodeState(out.file, out.revision, out.project)) return e;
+  return validProject(out.project);
+}
+
+void initRoute(Host& host, Reply& reply) {
+  LoadedState state;
+  Error err;
+  {
+    std::lock_guard lock(host.mu);
+    err = loadState(host, state);
+  }
+  std::string out = "{\"app\":";
+  json::appendQuoted(out, kAppName);
+  out.append(",\"dataPath\":");
+  json::appendQuoted(out, host.dir);
+  out.append(",\"project\":");
+  if (err) {
+    out.append("null,\"revision\":0,\"stateError\":");
+    json::appendQuoted(out, *err);
+  } else {
+    json::appendCompact(out, state.project);
+    out.append(",\"revision\":" + std::to_string(state.revision) + ",\"stateError\":\"\"");
+  }
+  out.append(",\"version\":");
+  json::appendQuoted(out, kAppVersion);
+  out.push_back('}');
+  sendJSON(reply, 200, std::move(out));
+}
+
+void saveRoute(Host& host, const Request& req, Reply& reply) {
+  json::Members body;
+  if (auto e = readJSON(req, body, "autosave request")) return bad(reply, 400, *e);
+  int64_t posted = 0;
+  if (auto e = json::decodeInt64(json::member(body, "revision"), "revision", posted)) return bad(reply, 400, *e);
+  std::string_view project = json::member(body, "project");
+  if (auto e = validProject(project)) return bad(reply, 400, *e);
+
+  std::lock_guard lock(host.mu);
+  LoadedState state;
+  if (auto e = loadState(host, state))
+    return bad(reply, 409, "Workspace cannot be read. Recover the backup first: " + *e);
+  if (posted != state.revision)
+    return bad(reply, 409, "Workspace changed in another window. Save a .mvkramo copy and reload before continuing");
+  state.file.clear();
+  state.file.shrink_to_fit();
+
+  int64_t next = state.revision + 1;
+  std::string text = encodeState(next, project);
+  std::string path = workspacePath(host);
+  if (auto e = atomicWrite(path, text, true)) return bad(reply, 500, *e);
+
+  std::string out = "{\"path\":";
+  json::appendQuoted(out, path);
+  out.append(",\"revision\":" + std::to_string(next) + ",\"sha256\":\"" + hash(text) + "\"}");
+  sendJSON(reply, 200, std::move(out));
+}
+
+void backupRoute(Host& host, Reply& reply) {
+  std::string text;
+  if (auto e = platform::readFile(platform::join(host.dir, kBackupFile), text)) return bad(reply, 404, *e);
+  int64_t revision = 0;
+  std::string_view project;
+  if (auto e = decodeState(text, revision, project)) return bad(reply, 500, *e);
+  if (auto e = validProject(project)) return bad(reply, 500, *e);
+  sendJSON(reply, 200, stateReply(revision, project));
+}
+
+void restoreRoute(Host& host, Reply& reply) {
+  std::lock_guard lock(host.mu);
+  std::string backupText;
+  if (auto e = platform::readFile(platform::join(host.dir, kBackupFile), backupText)) return bad(reply, 500, *e);
+  int64_t backupRevision = 0;
+  std::string_view project;
+  if (auto e = decodeState(backupText, backupRevision, project)) return bad(reply, 500, *e);
+  if (auto e = validProject(project)) return bad(reply, 500, *e);
+
+  std::string current;
+  std::string path = workspacePath(host);
+  if (platform::readFile(path, current)) current.clear();
+  int64_t currentRevision = 0;
+  if (!current.empty()) {
+    std::string copy =
+        platform::join(host.dir, "workspace-before-restore-" + std::to_string(unixNanos()) + ".json");
+    if (auto e = writeVerified(copy, current)) return bad(reply, 500, *e);
+    std::string_view ignored;
+    if (decodeState(current, currentRevision, ignored)) currentRevision = 0;
+  }
+
+  int64_t next = std::max(backupRevision, currentRevision) + 1;
+  if (auto e = atomicWrite(path, encodeState(next, project), false)) return bad(reply, 500, *e);
+  sendJSON(reply, 200, stateReply(next, project));
+}
+
+}  // namespace kramo
