@@ -254,6 +254,7 @@ function checkProduct(product, out, seenKeys, catalog, items) {
 
 const sameList = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
+/** Package rules; returns the package's references for the unused-product pass. */
 function checkPackage(pkg, out, ctx) {
   const { s, c, id } = pkg;
   const category = readNumber(s[0]);
@@ -292,6 +293,7 @@ function checkPackage(pkg, out, ctx) {
       || readNumber(c[21]) !== tab.kind) {
     out.error('Currency code does not match the category profile. Move the package to the correct category.', id);
   }
+  return refs;
 }
 
 function checkFiles(p, out) {
@@ -350,8 +352,7 @@ function runRules(p, catalog, out) {
   const ctx = { byId, tabOf, productKeys, groupSizes, packageKeys: new Set() };
   const usedGroups = new Set();
   for (const pkg of p.packages) {
-    checkPackage(pkg, out, ctx);
-    for (const r of getReferences(pkg)) usedGroups.add(r.group);
+    for (const r of checkPackage(pkg, out, ctx)) usedGroups.add(r.group);
   }
   for (const product of p.products) {
     if (!usedGroups.has(readNumber(product.s[0]))) {
