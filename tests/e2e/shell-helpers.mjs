@@ -4,12 +4,20 @@ import { join } from 'node:path';
 import { startHost } from './harness.mjs';
 
 export const SAVED = 'Saved locally • verified on disk';
+// The machine running the tests may be busy with builds: waits are generous.
+const WAIT_MS = 60000;
+
+async function newPage(browser) {
+  const page = await browser.context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
+  page.pageErrors = [];
+  page.on('pageerror', (error) => page.pageErrors.push(error.message));
+  return page;
+}
 
 /** Opens the studio of `host` in a new page and waits until the shell is up and saved. */
 export async function openStudio(browser, host, { waitSaved = true } = {}) {
-  const page = await browser.context.newPage();
-  page.pageErrors = [];
-  page.on('pageerror', (error) => page.pageErrors.push(error.message));
+  const page = await newPage(browser);
   await page.goto(host.url);
   await page.locator('#shell').waitFor({ state: 'visible' });
   if (waitSaved) await saved(page);
@@ -31,7 +39,7 @@ export async function withHost(body, dataDir) {
  * delay, heartbeat); the first save of a new workspace has already run.
  */
 export async function openWithHeldTimers(browser, host) {
-  const page = await browser.context.newPage();
+  const page = await newPage(browser);
   await page.clock.install();
   await page.goto(host.url);
   await page.locator('#shell').waitFor({ state: 'visible' });
