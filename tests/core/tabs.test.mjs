@@ -267,6 +267,13 @@ test('refused tab and category operations', () => {
     }, PAYMENT, true],
   ];
   const { p: original } = shopWith([[0]]);
+  // An offer whose product is gone cannot be copied; nothing is created first.
+  const dangling = clone(original);
+  dangling.packages[0].s[18] = '4711';
+  const before = clone(dangling);
+  assert.throws(() => duplicateCategory(dangling, category(dangling, 30).id, { copyOffers: true }),
+    { message: 'The offer references product 1000:4711, which does not exist. Fix or remove that reference before duplicating the offer.' });
+  assert.deepEqual(dangling, before);
   const snapshot = clone(original);
   for (const [name, run, message, preparesCopy] of refusals) {
     const work = clone(original);

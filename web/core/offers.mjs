@@ -6,8 +6,8 @@
 // working copy, so a refusal after a partial change never reaches the user.
 import { clone, uid } from './project.mjs';
 import {
-  categoryById, findItem, isMainTab, nextAbove, packagesIn, paymentFields,
-  placePackage, profileByRoot, readNumber, sameNumber, stampCurrency,
+  categoryById, copyableSlots, findItem, isMainTab, nextAbove, packagesIn, paymentFields,
+  placePackage, productKey, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
 } from './shoprows.mjs';
 
 // Server column positions used by the rules.
@@ -42,20 +42,6 @@ export function getReferences(pkg) {
     if (group !== 0 || number !== 0) refs.push({ group, number });
   }
   return refs;
-}
-
-const productKey = (group, number) => `${group}:${number}`;
-
-/** Map of "group:number" to the first product with that key; NaN keys are left out. */
-function productsByKey(products) {
-  const map = new Map();
-  for (const row of products) {
-    const g = readNumber(row.s[P_ID]);
-    const n = readNumber(row.s[P_NUMBER]);
-    const key = productKey(g, n);
-    if (!Number.isNaN(g) && !Number.isNaN(n) && !map.has(key)) map.set(key, row);
-  }
-  return map;
 }
 
 /** The product rows of a package's references; references without a product are left out. */
@@ -222,7 +208,10 @@ export function updateProduct(product, values = {}) {
     if (given(v[name])) product.s[column] = String(v[name]);
   }
   if (given(v.sockets)) {
-    for (let i = 0; i < 5; i += 1) product.s[12 + i] = String(v.sockets[i]);
+    // Only the slots given are written: a short list never writes "undefined".
+    v.sockets.slice(0, 5).forEach((value, i) => {
+      if (given(value)) product.s[12 + i] = String(value);
+    });
   }
   if (given(v.price)) {
     product.s[P_VALUE] = String(v.price);
@@ -311,25 +300,12 @@ export function addVariant(p, product) {
 /**
  * Copies an offer with fresh identifiers for the package and for every product
  * it uses: each referenced group becomes a new group holding copies of all its
- * variants, and the copy's slots point at the copies.
- *
- * An offer that references a product which does not exist is refused before
- * anything changes: the copy could only keep the dangling reference or receive
- * a value that is not a product, and neither is a sound copy.
+ * variants, and the copy's slots point at the copies. An offer that references
+ * a missing product is refused before anything changes (`copyableSlots`).
  */
 export function duplicatePackage(p, pkg) {
   const snapshot = p.products.slice();
-  const byKey = productsByKey(snapshot);
-  const slots = [];
-  for (let i = 0; i < SLOTS; i += 1) {
-    const group = readNumber(pkg.s[K_BASE + i]);
-    const number = readNumber(pkg.s[K_NUMBER + i]);
-    if (group === 0 && number === 0) continue;
-    if (!byKey.has(productKey(group, number))) {
-      throw new Error(`The offer references product ${pkg.s[K_BASE + i]}:${pkg.s[K_NUMBER + i]}, which does not exist. Fix or remove that reference before duplicating the offer.`);
-    }
-    slots.push({ i, group, number });
-  }
+  const slots = copyableSlots(productsByKey(snapshot), pkg);
 
   const copy = clone(pkg);
   copy.id = uid();

@@ -34,6 +34,42 @@ export function nextAbove(texts, start) {
   return top + 1;
 }
 
+export const productKey = (group, number) => `${group}:${number}`;
+
+/** Map of "group:number" to the first product with that key; NaN keys are left out. */
+export function productsByKey(products) {
+  const map = new Map();
+  for (const row of products) {
+    const g = Number(row.s[0]);
+    const n = Number(row.s[1]);
+    const key = productKey(g, n);
+    if (!Number.isNaN(g) && !Number.isNaN(n) && !map.has(key)) map.set(key, row);
+  }
+  return map;
+}
+
+/**
+ * The used slots of a package that is about to be copied: {i, group, number}
+ * per used slot. A slot whose product does not exist refuses the copy, since
+ * the copy could only keep the dangling reference or receive a value that is
+ * not a product, and neither is a sound copy.
+ */
+export function copyableSlots(byKey, pkg) {
+  const slots = [];
+  for (let i = 0; i < 10; i += 1) {
+    const base = pkg.s[8 + i];
+    const num = pkg.s[18 + i];
+    const group = Number(base);
+    const number = Number(num);
+    if (group === 0 && number === 0) continue;
+    if (!byKey.has(productKey(group, number))) {
+      throw new Error(`The offer references product ${base}:${num}, which does not exist. Fix or remove that reference before duplicating the offer.`);
+    }
+    slots.push({ i, group, number });
+  }
+  return slots;
+}
+
 /** A main-tab row has field 6 reading 1. */
 export const isMainTab = (row) => Number(row.c[6]) === 1;
 

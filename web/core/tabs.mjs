@@ -5,8 +5,8 @@ import { MAX_CATEGORIES } from './layout.mjs';
 import { uid } from './project.mjs';
 import { duplicatePackage, setPackageCurrency } from './offers.mjs';
 import {
-  categoryById, hasControlOrAt, hasPaymentProfile, isMainTab, nextAbove, packagesIn,
-  paymentFields, placePackage, profileByRoot, readNumber, sameNumber, stampCurrency,
+  categoryById, copyableSlots, hasControlOrAt, hasPaymentProfile, isMainTab, nextAbove, packagesIn,
+  paymentFields, placePackage, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
 } from './shoprows.mjs';
 
 export { hasPaymentProfile };
@@ -303,7 +303,11 @@ export function duplicateCategory(p, rowId, { copyOffers = false } = {}) {
   if (!tab) throw new Error('The parent tab is missing.');
   const name = `${[...row.c[1]].slice(0, CATEGORY_NAME_LIMIT - 2).join('')} 2`;
   const offers = copyOffers ? packagesIn(p, row.c[0]) : [];
-  if (offers.length > 0) paymentFields(tab);
+  if (offers.length > 0) {
+    paymentFields(tab);
+    const byKey = productsByKey(p.products);
+    for (const offer of offers) copyableSlots(byKey, offer);
+  }
   const copyRow = addCategory(p, name, tab.key);
   for (const offer of offers) {
     const copy = duplicatePackage(p, offer);
