@@ -185,11 +185,11 @@ export async function importShopFiles(list) {
     const issues = validate(project, catalogFor(project));
     await yieldToPage();
     const choice = await modal('Import checked', importCheckedBody(files, project, issues), [
-      { id: 'close', label: 'Cancel' },
+      { id: 'cancel', label: 'Cancel' },
       { id: 'import-open', label: 'Open this Kramo', class: 'primary' },
     ]);
-    if (choice !== 'import-open') return;
     closeModal();
+    if (choice !== 'import-open') return;
     if (!(await changeProject(project, 'Import Kramo'))) return;
     state.view = 'store';
     render();
@@ -224,10 +224,13 @@ const newProjectBody = () => '<p>Start an empty shop using the MUDevs TXT profil
 export async function newProjectDialog() {
   if (!(await hasDirtyGuard())) return;
   const choice = await modal('New project', newProjectBody(), [
-    { id: 'close', label: 'Cancel' },
+    { id: 'cancel', label: 'Cancel' },
     { id: 'new-project-create', label: 'Create project', class: 'primary' },
   ]);
-  if (choice !== 'new-project-create') return;
+  if (choice !== 'new-project-create') {
+    closeModal();
+    return;
+  }
   const dialog = document.getElementById('dialog');
   const name = dialog.querySelector('[name="new-project-name"]').value.trim();
   const season = dialog.querySelector('[name="new-project-season"]').value;
@@ -318,7 +321,7 @@ async function exportToFolder(files, project) {
     + `<div class="code-strip mono" id="export-path">${esc(reply.path)}</div>`
     + '<p>Back up your game files and use a test environment first. '
     + 'Update the client and server with matching files from the same export.</p>',
-    [{ id: 'close', label: 'Close' }, { id: 'export-open-folder', label: 'Open folder', class: 'primary' }]);
+    [{ id: 'export-done', label: 'Close' }, { id: 'export-open-folder', label: 'Open folder', class: 'primary' }]);
   closeModal();
   // The export is complete whatever happens to the folder window.
   toast('Export complete. Previous exports were not overwritten.');
@@ -337,7 +340,7 @@ export async function requestExport() {
   }
   const warnings = warningsOf(issues);
   const pending = modal('Export client + server', exportDialogBody(warnings), [
-    { id: 'close', label: 'Cancel' },
+    { id: 'cancel', label: 'Cancel' },
     { id: 'export-zip', label: 'Download ZIP', disabled: warnings.length > 0 },
     { id: 'export-folder', label: 'Export to local folder', class: 'primary', disabled: warnings.length > 0 },
   ], true);

@@ -1,0 +1,314 @@
+// File flows end to end: the real host, Debian Chromium, the fixture shop.
+// Import (loose files in other letter case, a zip made by the zip tool),
+// cancel, confirm, export to a folder and as a zip archive, the export gate,
+// the project file round trip, and the restore of the workspace backup.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtemp, mkdir, copyFile, readFile, writeFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import JSZip from 'jszip';
+import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
+import { SAVED, openStudio, saved, toastWith, readWorkspace } from './shell-helpers.mjs';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const SHOP = join(root, 'tests', 'fixtures', 'shop');
+const FILES = ['CashShopProduct.txt', 'CashShopPackage.txt', 'IBSProduct.txt', 'IBSPackage.txt', 'IBSCategory.txt'];
+const exportPath = (name) => (name.startsWith('Cash') ? 'Server/' : 'Client/') + name;
+const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
+
+let work;
+before(async () => {
+  work = await mkdtemp(join(tmpdir(), 'kramo-flows-'));
+  await mkdir(artifactsDir, { recursive: true });
+});
+after(async () => { await rm(work, { recursive: true, force: true }); });
+
+/** Copies the fixture shop into `dir`, each file renamed by `rename`. */
+async function copyShop(dir, rename = (name) => name) {
+  await mkdir(dir, { recursive: true });
+  return Promise.all(FILES.map(async (name) => {
+    const target = join(dir, rename(name));
+    await copyFile(join(SHOP, name), target);
+    return target;
+  }));
+}
+
+const fixtureBytes = (name) => readFile(join(SHOP, name));
+const dialog = (page) => page.locator('#dialog[open]');
+const dialogChoice = (page, id) => page.locator(`#dialog[open] [data-dialog="${id}"]`);
+
+/** Chooses files in the shop input and waits for the "Import checked" dialog. */
+async function chooseShop(page, paths) {
+  await page.locator('#shop-files').setInputFiles(paths);
+  await dialog(page).filter({ hasText: 'Import checked' }).waitFor();
+  return dialog(page).innerText();
+}
+
+async function importShop(page, paths) {
+  const text = await chooseShop(page, paths);
+  await dialogChoice(page, 'import-open').click();
+  await toastWith(page, 'All five files imported without dropping rows.').waitFor();
+  await saved(page);
+  return text;
+}
+
+/** Opens the export dialog, ticks the warnings acknowledgement if there is one, picks `choice`. */
+async function exportVia(page, choice) {
+  await page.locator('#export').click();
+  await dialog(page).filter({ hasText: 'Export client + server' }).waitFor();
+  const button = dialogChoice(page, choice);
+  if (await page.locator('#export-ack').count()) {
+    assert.equal(await button.isDisabled(), true, 'export stays disabled until the warnings are acknowledged');
+    await page.locator('#export-ack').check();
+  }
+  assert.equal(await button.isEnabled(), true);
+  await button.click();
+}
+
+describe('shop import and export', () => {
+  let host;
+  let browser;
+  let page;
+  before(async () => {
+    host = await startHost();
+    browser = await launchBrowser();
+    page = await openStudio(browser, host);
+  });
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  test('a new project cannot be exported: the gate shows the Validation view', async () => {
+    await page.locator('#export').click();
+    await toastWith(page, 'Export blocked: resolve 1 errors.').waitFor();
+    assert.equal(await dialog(page).count(), 0);
+    const main = await page.locator('#main').innerText();
+    assert.match(main, /1 errors block export/);
+    assert.match(main, /1 warnings\. File validation does not replace/);
+    await page.screenshot({ path: join(artifactsDir, 'flows-validation-new-project.png') });
+  });
+
+  test('Export files view of a new project: encoding, size, lines and origin per file', async () => {
+    await page.locator('[data-action="nav"][data-view="files"]').click();
+    const meta = () => page.locator('#main .file-meta').innerText();
+    assert.match(await meta(), /^utf-8 · [1-9][\d,]* bytes · 3 linii$/);
+    assert.match(await page.locator('#main').innerText(), /File generated from the default profile/);
+    await page.locator('[data-action="file-tab"][data-file="IBSProduct.txt"]').click();
+    assert.equal(await meta(), 'utf-8 · 0 bytes · 0 linii');
+  });
+
+  test('loose files in other letter case: cancel changes nothing, confirm imports', async () => {
+    const paths = await copyShop(join(work, 'lower'), (name) => name.toLowerCase());
+    await writeFile(join(work, 'lower', 'notes.txt'), 'not a shop file');
+    const before = await readWorkspace(host);
+    const schema = await page.locator('#schema-state').innerText();
+
+    const text = await chooseShop(page, [...paths, join(work, 'lower', 'notes.txt')]);
+    for (const name of FILES) {
+      const size = (await fixtureBytes(name)).length;
+      assert.match(text, new RegExp(`${name.replace('.', '\\.')}\\s*${size.toLocaleString('en-US')} bytes`));
+    }
+    assert.match(text, /This will replace the current workspace project\./);
+    await page.screenshot({ path: join(artifactsDir, 'flows-import-checked.png') });
+    await dialogChoice(page, 'cancel').click();
+    assert.equal(await dialog(page).count(), 0);
+    assert.equal(await page.locator('#schema-state').innerText(), schema);
+    assert.equal(await page.locator('#undo').isDisabled(), true);
+    assert.equal(await page.locator('#save-state').innerText(), SAVED);
+    assert.deepEqual(await readWorkspace(host), before);
+
+    const confirmed = await importShop(page, paths);
+    assert.equal(await page.locator('#undo').isEnabled(), true);
+    const stored = (await readWorkspace(host)).project;
+    assert.equal(stored.imported, true);
+    assert.equal(stored.name, 'Moravent Kramo');
+    const counts = `${stored.packages.length} offers, ${stored.products.length} products and ${stored.categories.length} categories.`;
+    assert.ok(confirmed.includes(counts), `dialog names ${counts}`);
+  });
+
+  test('export to a local folder writes the imported bytes and a matching manifest', async () => {
+    await exportVia(page, 'export-folder');
+    await dialog(page).filter({ hasText: 'Export created and verified' }).waitFor();
+    await page.screenshot({ path: join(artifactsDir, 'flows-export-done.png') });
+    const folder = (await page.locator('#export-path').innerText()).trim();
+    await dialogChoice(page, 'export-done').click();
+    await toastWith(page, 'Export complete. Previous exports were not overwritten.').waitFor();
+
+    assert.ok(folder.startsWith(join(host.dataDir, 'Exports')), folder);
+    const manifest = JSON.parse(await readFile(join(folder, 'manifest.json'), 'utf8'));
+    for (const name of FILES) {
+      const written = await readFile(join(folder, exportPath(name)));
+      assert.ok(written.equals(await fixtureBytes(name)), `${name} exported byte for byte`);
+      assert.equal(manifest.files[exportPath(name)], sha256(written));
+    }
+    const project = await readFile(join(folder, 'Project.mvkramo'));
+    assert.equal(manifest.files['Project.mvkramo'], sha256(project));
+    assert.equal(JSON.parse(project).imported, true);
+  });
+
+  test('a zip made by the zip tool (subfolder, unrelated files) imports; ZIP export has the fixed layout', async () => {
+    const set = join(work, 'zipped');
+    await copyShop(join(set, 'Shop', 'Data'));
+    await writeFile(join(set, 'Shop', 'readme.md'), 'unrelated');
+    execFileSync('zip', ['-qr', join(work, 'shop.zip'), 'Shop'], { cwd: set });
+    await importShop(page, [join(work, 'shop.zip')]);
+
+    const downloading = page.waitForEvent('download');
+    await exportVia(page, 'export-zip');
+    const download = await downloading;
+    await toastWith(page, 'The complete ZIP archive has been generated.').waitFor();
+    const today = new Date().toISOString().slice(0, 10);
+    assert.equal(download.suggestedFilename(), `Moravent Kramo_Kramo_${today}.zip`);
+    const file = join(work, 'export.zip');
+    await download.saveAs(file);
+
+    const listing = execFileSync('unzip', ['-Z1', file], { encoding: 'utf8' }).trim().split('\n');
+    assert.deepEqual(listing, [...FILES.map(exportPath), 'Project.mvkramo', 'manifest.json', 'READ_ME.txt']);
+    assert.match(execFileSync('unzip', ['-v', file], { encoding: 'utf8' }), /Defl:N/);
+
+    const zip = await JSZip.loadAsync(await readFile(file));
+    const manifestText = await zip.file('manifest.json').async('string');
+    const manifest = JSON.parse(manifestText);
+    assert.deepEqual(Object.keys(manifest), ['app', 'createdAt', 'profile', 'files']);
+    assert.equal(manifest.app, 'Moravent Kramo Studio 1.2 English');
+    assert.equal(manifest.profile, 'MUDevs TXT 19/28 + IBS 17/27/7');
+    assert.match(manifest.createdAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+    assert.equal(manifestText, JSON.stringify(manifest, null, 2), 'two-blank indentation, no final line break');
+    assert.deepEqual(Object.keys(manifest.files), FILES.map(exportPath));
+    for (const name of FILES) {
+      const bytes = Buffer.from(await zip.file(exportPath(name)).async('uint8array'));
+      assert.ok(bytes.equals(await fixtureBytes(name)), `${name} in the archive byte for byte`);
+      assert.equal(manifest.files[exportPath(name)], sha256(bytes));
+    }
+    const readme = await zip.file('READ_ME.txt').async('string');
+    const lines = readme.split('\r\n');
+    assert.equal(lines.length, 6);
+    assert.equal(lines[5], '');
+    assert.match(lines[0], /^Moravent Kramo Studio — \S+$/);
+    assert.equal(lines[4], 'Use matching files from the same export. Your build may require its own client packaging/encryption step.');
+    const project = await zip.file('Project.mvkramo').async('string');
+    assert.equal(JSON.parse(project).imported, true);
+    assert.match(project, /^\{\n {2}"format": "moravent-kramo",/);
+  });
+
+  test('refused selections name the problem and leave the project and history alone', async () => {
+    const twoSets = join(work, 'two-sets');
+    await copyShop(join(twoSets, 'A'));
+    await copyShop(join(twoSets, 'B'));
+    execFileSync('zip', ['-qr', join(work, 'two-sets.zip'), 'A', 'B'], { cwd: twoSets });
+    const fourOnly = (await copyShop(join(work, 'four'))).filter((path) => !path.endsWith('IBSCategory.txt'));
+    const cases = [
+      ['two loose copies of one file', [...await copyShop(join(work, 'dupA')), join(work, 'two-sets', 'B', 'IBSPackage.txt')],
+        'Duplicate file IBSPackage.txt. Select only one language / version.'],
+      ['an archive with two sets', [join(work, 'two-sets.zip')],
+        'The archive contains multiple sets of the five files. Select the required set directly.'],
+      ['one of the five missing', fourOnly, 'Missing IBSCategory.txt. Import all five files together.'],
+    ];
+    const schema = await page.locator('#schema-state').innerText();
+    const undoSteps = await page.evaluate(() => import('./app.mjs').then((m) => m.state.past.length));
+    for (const [label, paths, message] of cases) {
+      await page.locator('#shop-files').setInputFiles(paths);
+      await toastWith(page, message).waitFor();
+      assert.equal(await dialog(page).count(), 0, label);
+      assert.equal(await page.locator('#schema-state').innerText(), schema, label);
+      assert.equal(await page.locator('#save-state').innerText(), SAVED, `${label}: status restored`);
+    }
+    assert.equal(await page.evaluate(() => import('./app.mjs').then((m) => m.state.past.length)), undoSteps);
+    assert.deepEqual(page.pageErrors, []);
+  });
+});
+
+describe('project file, new project and backup restore', () => {
+  let host;
+  let browser;
+  let page;
+  before(async () => {
+    host = await startHost();
+    browser = await launchBrowser();
+    page = await openStudio(browser, host);
+  });
+  after(async () => {
+    await browser?.close();
+    await host?.stop();
+  });
+
+  test('file names of downloads keep letters of any script', async () => {
+    const cases = [
+      ['Zürich Шоп 商店', 'Zürich Шоп 商店'],
+      ['***', '___'],
+      ['', 'Moravent-Kramo'],
+      ['a/b:c', 'a_b_c'],
+      ['x'.repeat(79) + '😀', 'x'.repeat(79) + '_'],
+      ['x'.repeat(79) + '𝐀', 'x'.repeat(79)], // no half of a surrogate pair at the cut
+      ['y'.repeat(100), 'y'.repeat(80)],
+    ];
+    const got = await page.evaluate((names) => import('./app/flows.mjs')
+      .then((m) => names.map((name) => m.safeName(name))), cases.map(([name]) => name));
+    assert.deepEqual(got, cases.map(([, want]) => want));
+  });
+
+  test('a blank name is refused; a new project replaces the current one as an undo step', async () => {
+    const create = async (name) => {
+      await page.locator('#new-project').click();
+      await dialog(page).filter({ hasText: 'New project' }).waitFor();
+      await page.locator('#dialog [name="new-project-name"]').fill(name);
+      await page.locator('#dialog [name="new-project-season"]').selectOption('20');
+      await dialogChoice(page, 'new-project-create').click();
+    };
+    await create('   ');
+    await toastWith(page, 'A project name is required.').waitFor();
+    assert.equal(await page.locator('#undo').isDisabled(), true);
+
+    await create('Season Twenty');
+    await page.locator('#side-project-name', { hasText: 'Season Twenty' }).waitFor();
+    await saved(page);
+    const stored = (await readWorkspace(host)).project;
+    assert.equal(stored.name, 'Season Twenty');
+    assert.equal(stored.season, '20');
+    assert.equal(await page.locator('#undo').isEnabled(), true);
+  });
+
+  test('a saved .mvkramo file opens again after confirmation', async () => {
+    const downloading = page.waitForEvent('download');
+    await page.locator('#save-project').click();
+    const download = await downloading;
+    assert.equal(download.suggestedFilename(), 'Season Twenty.mvkramo');
+    await toastWith(page, 'The editable .mvkramo copy has been sent to your downloads.').waitFor();
+    const file = join(work, 'saved.mvkramo');
+    await download.saveAs(file);
+    assert.equal(JSON.parse(await readFile(file, 'utf8')).name, 'Season Twenty');
+
+    await page.locator('#project-file').setInputFiles(file);
+    await dialog(page).filter({ hasText: 'Open “Season Twenty” with 0 offers?' }).waitFor();
+    await dialogChoice(page, 'confirm').click();
+    await toastWith(page, 'Project opened.').waitFor();
+  });
+
+  test('restore brings back the previous save, empties the history and saving goes on', async () => {
+    await importShop(page, await copyShop(join(work, 'restore')));
+    const before = await readWorkspace(host);
+    assert.equal(before.project.imported, true);
+
+    await page.locator('[data-action="nav"][data-view="settings"]').click();
+    await page.locator('#main [data-action="restore"]').click();
+    await dialog(page).filter({ hasText: 'Restore backup' }).waitFor();
+    await dialogChoice(page, 'confirm').click();
+    await toastWith(page, 'Backup restored.').waitFor();
+
+    const after = await readWorkspace(host);
+    assert.equal(after.revision, before.revision + 1);
+    assert.equal(after.project.imported, false);
+    assert.equal(await page.locator('#undo').isDisabled(), true);
+    assert.equal(await page.locator('#redo').isDisabled(), true);
+    assert.equal(await page.locator('#save-state').innerText(), SAVED);
+
+    // The next change is saved on top of the restored revision, without a conflict.
+    await importShop(page, await copyShop(join(work, 'again')));
+    assert.equal((await readWorkspace(host)).revision, after.revision + 1);
+  });
+});
