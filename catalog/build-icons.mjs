@@ -1,0 +1,76 @@
+// Draws the item icons of the built-in catalog into web/assets/<code>.webp: one
+// pictogram per kind of item (icons/kinds.mjs), tinted per item, lossless WebP with
+// alpha (icons/webp-lossless.mjs). Deterministic; a quick no-op when the icons are
+// up to date (a stamp of the catalog's items and of the drawing code).
+//
+//   node catalog/build-icons.mjs [--force]
+import { readFileSync, writeFileSync, mkdirSync, readdirSync, existsSync, renameSync, unlinkSync } from 'node:fs';
+import { join, dirname, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createHash } from 'node:crypto';
+import { iconKind } from './icons/kinds.mjs';
+import { drawPictogram, iconSize, tintOf } from './icons/render.mjs';
+import { encodeWebpLossless } from './icons/webp-lossless.mjs';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+const WEB = resolve(HERE, '..', 'web');
+const ASSETS = join(WEB, 'assets');
+const STAMP = join(ASSETS, '.stamp');
+
+/** One entry per item that has an `image`: where it goes, which pictogram, what size. */
+export function iconPlan(catalog) {
+  return catalog.items.filter((it) => it.image).map((it) => {
+    if (it.image !== `assets/${it.code}.webp`) throw new Error(`Item ${it.code}: unexpected image path "${it.image}".`);
+    const [width, height] = iconSize(it);
+    return { code: it.code, file: join(WEB, it.image), kind: iconKind(it), width, height };
+  });
+}
+
+function stampOf(plan) {
+  const hash = createHash('sha256');
+  hash.update(JSON.stringify(plan.map((e) => [e.code, e.kind, e.width, e.height])));
+  for (const f of ['build-icons.mjs', ...readdirSync(join(HERE, 'icons')).sort().map((n) => `icons/${n}`)]) {
+    hash.update(f).update(readFileSync(join(HERE, f)));
+  }
+  return hash.digest('hex');
+}
+
+function main() {
+  const started = Date.now();
+  const plan = iconPlan(JSON.parse(readFileSync(join(WEB, 'catalog.json'), 'utf8')));
+  const stamp = stampOf(plan);
+  const force = process.argv.includes('--force');
+  if (!force && existsSync(STAMP) && readFileSync(STAMP, 'utf8') === stamp && plan.every((e) => existsSync(e.file))) {
+    console.log(`Item icons are up to date (${plan.length} in web/assets).`);
+    return;
+  }
+  mkdirSync(ASSETS, { recursive: true });
+  if (existsSync(STAMP)) unlinkSync(STAMP); // a half-finished run must not look finished
+
+  const drawings = new Map(); // one drawing per kind and size, tinted per item
+  const drawing = (e) => {
+    const key = `${e.kind} ${e.width}x${e.height}`;
+    if (!drawings.has(key)) drawings.set(key, drawPictogram(e.kind, e.width, e.height));
+    return drawings.get(key);
+  };
+  for (const e of plan) {
+    writeFileSync(`${e.file}.tmp`, encodeWebpLossless(e.width, e.height, drawing(e).rgba(tintOf(e.code))));
+    renameSync(`${e.file}.tmp`, e.file);
+  }
+
+  const wanted = new Set(plan.map((e) => e.file));
+  const stale = readdirSync(ASSETS).filter((n) => n.endsWith('.webp') && !wanted.has(join(ASSETS, n)));
+  for (const n of stale) unlinkSync(join(ASSETS, n));
+  writeFileSync(STAMP, stamp);
+  console.log(`Drew ${plan.length} item icons (${drawings.size} pictogram drawings) into web/assets in ${((Date.now() - started) / 1000).toFixed(1)} s`
+    + `${stale.length ? `; removed ${stale.length} stale` : ''}.`);
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  try {
+    main();
+  } catch (e) {
+    console.error(e.message);
+    process.exit(1);
+  }
+}
