@@ -48,6 +48,37 @@ describe('two windows on one workspace', () => {
   });
 });
 
+describe('autosave', () => {
+  test('a burst of changes is one save; a change during a save follows with the revision it returned', async () => {
+    await withHost(async (host) => {
+      const page = await openWithHeldTimers(browser, host); // revision 1 is stored
+      const sent = [];
+      page.on('request', (request) => {
+        if (request.url().endsWith('/api/autosave')) sent.push(request.postDataJSON());
+      });
+      await page.locator('[data-view="settings"]').click();
+      for (let i = 1; i <= 10; i += 1) await saveSettings(page, { projectName: `Burst ${i}` });
+
+      // Hold the first request at the host's door while another change comes in.
+      let release;
+      const held = new Promise((resolve) => { release = resolve; });
+      await page.route('**/api/autosave', async (route) => { await held; await route.continue(); }, { times: 1 });
+      const first = page.waitForRequest('**/api/autosave');
+      await page.clock.runFor(500);
+      await first;
+      await saveSettings(page, { projectName: 'During the save' });
+      await page.clock.runFor(500);
+      release();
+      await saved(page);
+
+      assert.deepEqual(sent.map((body) => [body.revision, body.project.name]), [[1, 'Burst 10'], [2, 'During the save']]);
+      const stored = await readWorkspace(host);
+      assert.equal(stored.revision, 3);
+      assert.equal(stored.project.audit.length, 11);
+    });
+  });
+});
+
 describe('damaged workspace', () => {
   test('shows the dialog, refuses every save, and a restore heals it', async () => {
     const dataDir = await mkdtemp(join(tmpdir(), 'kramo-shell-damaged-'));
