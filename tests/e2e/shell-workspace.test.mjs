@@ -79,6 +79,30 @@ describe('autosave', () => {
   });
 });
 
+describe('host calls', () => {
+  test('refusals in plain text and JSON errors reach the user as messages', async () => {
+    await withHost(async (host) => {
+      const page = await openStudio(browser, host);
+      const outcomes = await page.evaluate(async () => {
+        const app = await import('./app.mjs');
+        const attempt = (path, body) => app.api(path, body).then((reply) => ({ reply }), (error) => ({ error: error.message }));
+        return {
+          unknownRoute: await attempt('no-such-route', {}),
+          getOfPostRoute: await attempt('autosave'),
+          missingBackup: await attempt('restore', {}),
+          heartbeat: await attempt('heartbeat'),
+        };
+      });
+      const notResponding = 'The local application is not responding. Reopen Moravent Kramo Studio.';
+      assert.deepEqual(outcomes.unknownRoute, { error: notResponding });
+      assert.deepEqual(outcomes.getOfPostRoute, { error: notResponding });
+      assert.ok(outcomes.missingBackup.error && outcomes.missingBackup.error !== notResponding,
+        `the host's own error text: ${JSON.stringify(outcomes.missingBackup)}`);
+      assert.deepEqual(outcomes.heartbeat, { reply: { ok: true } });
+    });
+  });
+});
+
 describe('damaged workspace', () => {
   test('shows the dialog, refuses every save, and a restore heals it', async () => {
     const dataDir = await mkdtemp(join(tmpdir(), 'kramo-shell-damaged-'));

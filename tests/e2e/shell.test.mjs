@@ -9,7 +9,7 @@ import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchBrowser, artifactsDir } from './harness.mjs';
 import {
-  SAVED, withHost, openStudio, saved, toastWith, saveSettings, readWorkspace,
+  SAVED, withHost, openStudio, saved, toastWith, dialogButton, saveSettings, readWorkspace,
 } from './shell-helpers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -131,6 +131,37 @@ describe('history', () => {
       assert.deepEqual(outcome, {
         message: 'Invalid row structure in project.', samePast: true, sameGeneration: true, sameProject: true,
       });
+    });
+  });
+});
+
+describe('Project & guide', () => {
+  test('the catalog summary follows the project catalog through reset and undo', async () => {
+    await withHost(async (host) => {
+      const page = await openStudio(browser, host);
+      await page.locator('[data-view="settings"]').click();
+      const summary = page.locator('.settings-grid p', { hasText: 'option definitions' });
+      const builtIn = await summary.textContent();
+      assert.match(builtIn, /^[\d,]+ items • [\d,]+ option definitions • [\d,]+ socket items$/);
+
+      await page.evaluate(async () => {
+        const app = await import('./app.mjs');
+        app.commit('Import catalog', (p) => {
+          p.catalogOverride = { version: 1, items: [{ code: 0, name: 'Kris' }, { code: 1, name: 'Short Sword' }], options: { 0: [] }, sockets: {} };
+        });
+      });
+      assert.equal(await summary.textContent(), '2 items • 1 option definitions • 0 socket items');
+
+      await page.locator('[data-action="catalog-reset"]').click();
+      assert.match(await page.locator('#dialog[open]').textContent(), /Restore the catalog bundled with the application\? Existing offers will be preserved\./);
+      await dialogButton(page, 'Restore catalog').click();
+      await page.locator('.timeline li', { hasText: 'Restore original catalog' }).waitFor();
+      assert.equal(await summary.textContent(), builtIn);
+
+      await page.locator('#undo').click();
+      assert.equal(await summary.textContent(), '2 items • 1 option definitions • 0 socket items');
+      await page.locator('#undo').click();
+      assert.equal(await summary.textContent(), builtIn);
     });
   });
 });
