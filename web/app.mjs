@@ -361,6 +361,15 @@ function wireDocument() {
 
 // ------------------------------------------------------------ start-up
 
+// The frame's icons come from the one icon set; the maker's address from the model's profile.
+function decorateFrame() {
+  $('#undo').innerHTML = icon('undo');
+  $('#redo').innerHTML = icon('redo');
+  const maker = $('#maker-link');
+  maker.href = core.MAKER_URL;
+  maker.firstChild.textContent = new URL(core.MAKER_URL).host;
+}
+
 async function loadCatalog() {
   let reply;
   try {
@@ -377,6 +386,7 @@ export async function boot() {
   } catch { /* no storage: dark theme */ }
   let init;
   try {
+    decorateFrame();
     const [catalog, reply] = await Promise.all([loadCatalog(), api('init')]);
     init = reply;
     state.baseCatalog = catalog;
