@@ -15,11 +15,10 @@ import { DOMParser } from '@xmldom/xmldom';
 import { importCatalog, bareAmpersandIndexes } from '../web/core/catalog.mjs';
 import { decodeBytes } from '../web/core/encoding.mjs';
 import { optionRulesToXml, setTypesToXml, setNamesToXml, socketSeeds } from './reference-tables.mjs';
-import { iconKind } from './icons/kinds.mjs';
 import { compareWithReferenceFigures } from './telling-rows.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const CONFIG = resolve(process.argv[2] ?? join(ROOT, '..', 'shared', 'reference-config'));
+export const DEFAULT_CONFIG = join(ROOT, '..', 'shared', 'reference-config');
 const OUT = join(ROOT, 'web', 'catalog.json');
 
 const PATHS = {
@@ -32,11 +31,12 @@ const PATHS = {
   item380: 'Item/380 Items - Setting/380ItemType.txt',
 };
 
-const log = (...a) => console.log(...a);
+/** Whether a folder holds the reference configuration set. */
+export const hasReferenceSet = (config) => existsSync(join(config, PATHS.item));
 
 // Each file decoded as the client decodes it: strict UTF-8, else the fallback code page.
-function read(key) {
-  const path = join(CONFIG, PATHS[key]);
+function readFile(config, key, log) {
+  const path = join(config, PATHS[key]);
   const { text, encoding, bom } = decodeBytes(readFileSync(path));
   if (encoding !== 'utf-8') log(`  ${PATHS[key]}: not valid UTF-8, decoded as ${encoding} (the client's fallback).`);
   if (bom) log(`  ${PATHS[key]}: byte-order mark dropped.`);
@@ -45,7 +45,7 @@ function read(key) {
 
 // Item.xml of the reference set has bare "&" in names, which no XML parser may
 // accept. Exactly those are written as "&amp;" here, and each one is reported.
-function repairAmpersands(text, name) {
+function repairAmpersands(text, name, log) {
   const at = bareAmpersandIndexes(text);
   for (const i of at) {
     const line = text.slice(0, i).split('\n').length;
@@ -57,14 +57,10 @@ function repairAmpersands(text, name) {
   return { text: out, repaired: at.length };
 }
 
-function main() {
-  if (!existsSync(join(CONFIG, PATHS.item))) {
-    console.error(`No reference configuration set at ${CONFIG} (expected ${PATHS.item} there).`);
-    console.error('The committed web/catalog.json stays as it is; give the folder as the first argument.');
-    process.exit(1);
-  }
-  log(`Reading ${CONFIG}`);
-  const item = repairAmpersands(read('item'), PATHS.item);
+/** The built-in catalog from the reference set in `config`, and its JSON text as written. */
+export function buildCatalog(config, log = () => {}) {
+  const read = (key) => readFile(config, key, log);
+  const item = repairAmpersands(read('item'), PATHS.item, log);
   const itemFile = { name: PATHS.item, text: item.text };
   const seeds = socketSeeds(read('seeds'), PATHS.seeds);
   const base = { version: 1, seeds };
@@ -83,8 +79,8 @@ function main() {
   ]);
   for (const w of warnings) log(`  warning: ${w}`);
 
-  const sectionNames = new Map(imported.sections.map((s) => [s.id, s.name]));
-  const items = imported.items.map((it) => (iconKind(it, sectionNames.get(it.section)) ? { ...it, image: `assets/${it.code}.webp` } : it));
+  // Every item gets an icon: the pictogram of its kind (icons/kinds.mjs), drawn by the build.
+  const items = imported.items.map((it) => ({ ...it, image: `assets/${it.code}.webp` }));
   for (let i = 1; i < items.length; i++) {
     if (items[i].code <= items[i - 1].code) throw new Error(`Item.xml: items are not in ascending code order at code ${items[i].code}.`);
   }
@@ -104,16 +100,29 @@ function main() {
     seeds: imported.seeds,
     overlapSource: `Reference Item.xml (${PATHS.item} of the reference configuration set) (not a live-server check)`,
   };
-  const text = JSON.stringify(catalog);
+  return { catalog, text: JSON.stringify(catalog), repaired: item.repaired, rules: options.rules };
+}
+
+function main() {
+  const config = resolve(process.argv[2] ?? DEFAULT_CONFIG);
+  if (!hasReferenceSet(config)) {
+    console.error(`No reference configuration set at ${config} (expected ${PATHS.item} there).`);
+    console.error('The committed web/catalog.json stays as it is; give the folder as the first argument.');
+    process.exit(1);
+  }
+  const log = (...a) => console.log(...a);
+  log(`Reading ${config}`);
+  const { catalog, text, rules } = buildCatalog(config, log);
+  const items = catalog.items;
   writeFileSync(OUT, text);
 
   const records = Object.values(catalog.options).reduce((n, l) => n + l.length, 0);
   log(`Wrote web/catalog.json (${text.length} bytes): ${catalog.sections.length} sections, ${items.length} items `
     + `(${items.filter((it) => it.image).length} with an icon), options for ${Object.keys(catalog.options).length} items `
-    + `(${records} records from ${options.rules} rules, longest list ${Math.max(...Object.values(catalog.options).map((l) => l.length))}), `
+    + `(${records} records from ${rules} rules, longest list ${Math.max(...Object.values(catalog.options).map((l) => l.length))}), `
     + `${Object.keys(catalog.ancients).length} ancient entries, ${Object.keys(catalog.sets).length} sets, `
     + `${Object.keys(catalog.sockets).length} socket entries, ${catalog.item380.length} codes in the 380 list, ${catalog.seeds.length} seeds.`);
   compareWithReferenceFigures(catalog, log);
 }
 
-main();
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) main();

@@ -78,13 +78,13 @@ export const PICTOGRAMS = {
     p.body(circle(43, 5, 3), GOLD);
     p.body(circle(43, 95, 3), GOLD);
   } },
-  crossbow: { aspect: 0.75, draw(p) {
-    p.body(roundRect(33, 10, 9, 86, 3), WOOD);
-    p.fill(line([[5.5, 34], [37.5, 48], [69.5, 34]], 1.6), PAPER);
-    p.body(line(arc(37.5, 40, 32, 18, 200, 340, 24), 6), TINT);
-    p.body(line([[37.5, 10], [37.5, 44]], 3), METAL);
-    p.body(poly([37.5, 2], [42, 11], [33, 11]), METAL);
-    p.body(roundRect(35, 70, 6, 12, 2), TINT);
+  crossbow: { aspect: 0.5, draw(p) {
+    p.body(roundRect(21, 10, 8, 86, 3), WOOD);
+    p.fill(line([[4, 34], [25, 48], [46, 34]], 1.6), PAPER);
+    p.body(line(arc(25, 40, 21, 16, 200, 340, 24), 6), TINT);
+    p.body(line([[25, 10], [25, 44]], 3), METAL);
+    p.body(poly([25, 2], [29.5, 11], [20.5, 11]), METAL);
+    p.body(roundRect(22, 70, 6, 12, 2), TINT);
   } },
   arrows: { aspect: 0.5, draw(p) {
     for (const [x, top] of [[15, 4], [25, 10], [35, 6]]) {
@@ -159,11 +159,11 @@ export const PICTOGRAMS = {
     const parts = [];
     for (let i = 4; i >= 0; i--) {
       const t = i / 5;
-      const [cx, cy] = [62 - 52 * t, 34 - 24 * t];
-      const len = 40 + 7 * i;
-      parts.push([rotate(ellipse(cx, cy + len / 2, 7, len / 2), 12 + 9 * i, cx, cy), i % 2 ? LIGHT : TINT]);
+      const [cx, cy] = [62 - 50 * t, 40 - 38 * t];
+      const len = 38 + 6 * i;
+      parts.push([rotate(ellipse(cx, cy + len / 2, 7.5, len / 2), 4 + 7 * i, cx, cy), i % 2 ? LIGHT : TINT]);
     }
-    parts.push([line([[66, 36], [36, 18], [8, 8]], 7), DARK]);
+    parts.push([line([[66, 42], [38, 22], [8, 0]], 7), DARK]);
     for (const [shape, colour] of parts) {
       p.body(shape, colour);
       p.body(mirror(shape, 70), colour);

@@ -17,31 +17,37 @@ export function iconSize(item) {
   return [Math.round((ICON_SIZE * w) / long), Math.round((ICON_SIZE * h) / long)];
 }
 
-/** Draws the pictogram of `kind` into a canvas of width × height pixels, untinted. */
+/**
+ * Draws the pictogram of `kind` into a canvas of width × height pixels, untinted.
+ * The design's parts are collected first, so that their true extent (not the
+ * design box) is fitted into the icon.
+ */
 export function drawPictogram(kind, width, height) {
   const design = PICTOGRAMS[kind];
   if (!design) throw new Error(`No pictogram for the kind "${kind}".`);
-  const canvas = new Canvas(width, height);
+  const parts = [];
+  design.draw({ fill: (shape, paint) => parts.push({ shape, paint }), body: (shape, paint) => parts.push({ shape, paint, outlined: true }) });
+  const points = parts.flatMap((part) => part.shape.flat());
+  const [x0, x1] = [Math.min(...points.map((q) => q[0])), Math.max(...points.map((q) => q[0]))];
+  const [y0, y1] = [Math.min(...points.map((q) => q[1])), Math.max(...points.map((q) => q[1]))];
+  const [dw, dh] = [x1 - x0, y1 - y0];
+
   const m = MARGIN * Math.max(width, height);
   const [aw, ah] = [width - 2 * m, height - 2 * m];
-  const [dw, dh] = [100 * design.aspect, 100];
-  const diagonal = design.aspect < 0.55 && aw / ah > 0.75;
+  const diagonal = dw / dh < 0.55 && aw / ah > 0.75;
   const extent = diagonal ? [(dw + dh) / Math.SQRT2, (dw + dh) / Math.SQRT2] : [dw, dh];
   const s = Math.min(aw / extent[0], ah / extent[1]);
   const [c, sn] = diagonal ? [Math.SQRT1_2, Math.SQRT1_2] : [1, 0];
   const map = ([x, y]) => {
-    const [dx, dy] = [x - dw / 2, y - dh / 2];
+    const [dx, dy] = [x - x0 - dw / 2, y - y0 - dh / 2];
     return [width / 2 + s * (dx * c - dy * sn), height / 2 + s * (dx * sn + dy * c)];
   };
   const toPixels = (shape) => shape.map((p) => p.map(map));
-  const pen = {
-    fill: (shape, paint) => canvas.fill(toPixels(shape), paint),
-    body(shape, paint) {
-      canvas.fill(toPixels(boundary(shape, (2 * OUTLINE_PX) / s)), OUTLINE);
-      canvas.fill(toPixels(shape), paint);
-    },
-  };
-  design.draw(pen);
+  const canvas = new Canvas(width, height);
+  for (const { shape, paint, outlined } of parts) {
+    if (outlined) canvas.fill(toPixels(boundary(shape, (2 * OUTLINE_PX) / s)), OUTLINE);
+    canvas.fill(toPixels(shape), paint);
+  }
   return canvas;
 }
 
