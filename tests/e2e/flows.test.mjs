@@ -6,13 +6,13 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtemp, mkdir, copyFile, readFile, writeFile, rm } from 'node:fs/promises';
+import { mkdtemp, mkdir, copyFile, readFile, writeFile, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import JSZip from 'jszip';
 import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
-import { SAVED, openStudio, saved, toastWith, readWorkspace } from './shell-helpers.mjs';
+import { SAVED, openStudio, saved, toastWith, readWorkspace, saveSettings } from './shell-helpers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const SHOP = join(root, 'tests', 'fixtures', 'shop');
@@ -94,7 +94,7 @@ describe('shop import and export', () => {
   });
 
   test('Export files view of a new project: encoding, size, lines and origin per file', async () => {
-    await page.locator('[data-action="nav"][data-view="files"]').click();
+    await page.locator('#nav [data-view="files"]').click();
     const meta = () => page.locator('#main .file-meta').innerText();
     assert.match(await meta(), /^utf-8 · [1-9][\d,]* bytes · 3 linii$/);
     assert.match(await page.locator('#main').innerText(), /File generated from the default profile/);
@@ -149,6 +149,45 @@ describe('shop import and export', () => {
     const project = await readFile(join(folder, 'Project.mvkramo'));
     assert.equal(manifest.files['Project.mvkramo'], sha256(project));
     assert.equal(JSON.parse(project).imported, true);
+  });
+
+  test('Export files view of the imported shop: byte-order marks, single-file download, unencodable text', async () => {
+    await page.locator('#nav [data-view="files"]').click();
+    const meta = () => page.locator('#main .file-meta').innerText();
+    const tab = (name) => page.locator(`[data-action="file-tab"][data-file="${name}"]`).click();
+    const lineCount = (text) => text.split(/\r\n|\n|\r/).filter((l, i, all) => l || i < all.length - 1).length;
+    for (const [name, encoding] of [['CashShopPackage.txt', 'utf-8 · BOM'], ['IBSPackage.txt', 'utf-16le · BOM'], ['IBSCategory.txt', 'utf-8']]) {
+      await tab(name);
+      const bytes = await fixtureBytes(name);
+      const lines = lineCount(bytes.toString(name === 'IBSPackage.txt' ? 'utf16le' : 'latin1'));
+      assert.equal(await meta(), `${encoding} · ${bytes.length.toLocaleString('en-US')} bytes · ${lines} linii`, name);
+      assert.match(await page.locator('#main').innerText(), /Imported file, structure preserved/);
+    }
+    const downloading = page.waitForEvent('download');
+    await page.locator('#main [data-action="download-txt"]').click();
+    const single = await downloading;
+    assert.equal(single.suggestedFilename(), 'IBSCategory.txt');
+    assert.ok((await readFile(await single.path())).equals(await fixtureBytes('IBSCategory.txt')));
+
+    // "é" in a product name has no place in windows-1251: every tab shows the failure and size 0.
+    const failure = 'Character “é” cannot be saved in windows-1251. Change the text or choose a compatible encoding under Project & guide.';
+    await page.locator('#nav [data-view="settings"]').click();
+    await saveSettings(page, { encoding: 'windows-1251' });
+    await page.locator('#nav [data-view="files"]').click();
+    for (const name of ['CashShopProduct.txt', 'IBSProduct.txt']) {
+      await tab(name);
+      assert.equal(await page.locator('#main [role="alert"]').innerText(), failure);
+      assert.match(await meta(), /^windows-1251 · 0 bytes · \d+ linii$/);
+    }
+    assert.match(await page.locator('#main pre').innerText(), /Pet Panda – édition/, 'the text is still shown');
+    await page.locator('#main [data-action="download-txt"]').click();
+    await toastWith(page, failure).waitFor();
+    await page.locator('#nav [data-view="check"]').click();
+    assert.match(await page.locator('#main').innerText(), new RegExp(`ERROR\\s+IBSProduct\\.txt: Character “é”`));
+    await page.screenshot({ path: join(artifactsDir, 'flows-validation-encoding.png') });
+    await page.locator('#undo').click();
+    await toastWith(page, 'Undone: Project settings').waitFor();
+    await saved(page);
   });
 
   test('a zip made by the zip tool (subfolder, unrelated files) imports; ZIP export has the fixed layout', async () => {
@@ -237,6 +276,17 @@ describe('project file, new project and backup restore', () => {
     await host?.stop();
   });
 
+  test('line counting of the preview: terminators, final line, the 500-line cut', async () => {
+    const cases = [
+      ['', 0, 0], ['a', 1, 1], ['a\r\n', 1, 1], ['a\r\n\nb\rc', 4, 4], ['x\n'.repeat(500), 500, 500], ['x\n'.repeat(500) + 'y', 501, 500],
+    ];
+    const got = await page.evaluate((texts) => import('./app/filesview.mjs').then((m) => texts.map((text) => {
+      const { count, head } = m.scanLines(text);
+      return [count, head.length];
+    })), cases.map(([text]) => text));
+    assert.deepEqual(got, cases.map(([, count, shown]) => [count, shown]));
+  });
+
   test('file names of downloads keep letters of any script', async () => {
     const cases = [
       ['Zürich Шоп 商店', 'Zürich Шоп 商店'],
@@ -289,12 +339,44 @@ describe('project file, new project and backup restore', () => {
     await toastWith(page, 'Project opened.').waitFor();
   });
 
+  test('with warnings only, export waits for the acknowledgement; an issue jump reports an unused product', async () => {
+    // The fixture shop plus one product that no offer references and whose price is 0.
+    const dir = join(work, 'spare');
+    const paths = await copyShop(dir);
+    const server = join(dir, 'CashShopProduct.txt');
+    const spare = ['1009', '1000', '0', '7181', ...Array(8).fill('0'), ...Array(5).fill('255'), '1', '0'].join('\t');
+    await writeFile(server, (await readFile(server, 'latin1')).replace('end\r\n', `${spare}\r\nend\r\n`), 'latin1');
+    const client = join(dir, 'IBSProduct.txt');
+    await writeFile(client, (await readFile(client)).toString('latin1')
+      + '\r\n1009@Spare@Quantity@1@EA@0@1000@142@145@1@144@673@518@7181@10@138@680', 'latin1');
+    assert.match(await importShop(page, paths), /0 configuration errors, 2 warnings\./);
+
+    await page.locator('#export').click();
+    await dialog(page).filter({ hasText: '2 warnings to review' }).waitFor();
+    const ack = page.locator('#export-ack');
+    const buttons = [dialogChoice(page, 'export-zip'), dialogChoice(page, 'export-folder')];
+    const states = async () => Promise.all(buttons.map((b) => b.isDisabled()));
+    assert.deepEqual(await states(), [true, true]);
+    await ack.check();
+    assert.deepEqual(await states(), [false, false]);
+    await ack.uncheck();
+    assert.deepEqual(await states(), [true, true]);
+    await page.screenshot({ path: join(artifactsDir, 'flows-export-warnings.png') });
+    await dialogChoice(page, 'cancel').click();
+    assert.equal(await dialog(page).count(), 0);
+
+    await page.locator('#nav [data-view="check"]').click();
+    await page.locator('#main [data-action="issue"]', { hasText: 'Product unused by any package' }).click();
+    await toastWith(page, 'Unused product: preserved in the files. View the preview or correct the source before importing.').waitFor();
+    await assert.rejects(stat(join(host.dataDir, 'Exports')), 'cancel exported nothing');
+  });
+
   test('restore brings back the previous save, empties the history and saving goes on', async () => {
+    const earlier = await readWorkspace(host);
     await importShop(page, await copyShop(join(work, 'restore')));
     const before = await readWorkspace(host);
-    assert.equal(before.project.imported, true);
 
-    await page.locator('[data-action="nav"][data-view="settings"]').click();
+    await page.locator('#nav [data-view="settings"]').click();
     await page.locator('#main [data-action="restore"]').click();
     await dialog(page).filter({ hasText: 'Restore backup' }).waitFor();
     await dialogChoice(page, 'confirm').click();
@@ -302,7 +384,7 @@ describe('project file, new project and backup restore', () => {
 
     const after = await readWorkspace(host);
     assert.equal(after.revision, before.revision + 1);
-    assert.equal(after.project.imported, false);
+    assert.deepEqual(after.project, earlier.project);
     assert.equal(await page.locator('#undo').isDisabled(), true);
     assert.equal(await page.locator('#redo').isDisabled(), true);
     assert.equal(await page.locator('#save-state').innerText(), SAVED);

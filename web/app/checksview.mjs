@@ -63,7 +63,9 @@ async function openOffer(packageId, index) {
 
 export async function jumpIssue(index) {
   const issue = (state.checkedIssues || [])[index];
-  const id = issue?.entity?.id;
+  // The checks name a row by its internal ID; a row object is accepted as well.
+  const entity = issue?.entity;
+  const id = typeof entity === 'string' ? entity : entity?.id;
   if (!id) return;
   const p = state.p;
   const pkg = p.packages.find((row) => row.id === id);
