@@ -6,7 +6,7 @@ import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtemp, mkdir, copyFile, readFile, writeFile, rm, stat } from 'node:fs/promises';
+import { mkdtemp, mkdir, copyFile, readFile, writeFile, rm, stat, truncate } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -241,17 +241,30 @@ describe('shop import and export', () => {
     await copyShop(join(twoSets, 'B'));
     execFileSync('zip', ['-qr', join(work, 'two-sets.zip'), 'A', 'B'], { cwd: twoSets });
     const fourOnly = (await copyShop(join(work, 'four'))).filter((path) => !path.endsWith('IBSCategory.txt'));
+    // Files of zeros just above each limit; sparse, so they cost no disk space.
+    const zeros = async (path, size) => { await mkdir(dirname(path), { recursive: true }); await writeFile(path, ''); await truncate(path, size); return path; };
+    const MiB = 1024 * 1024;
+    await zeros(join(work, 'inflated', 'CashShopProduct.txt'), 48 * MiB + 1);
+    execFileSync('zip', ['-qr', join(work, 'inflated.zip'), 'inflated'], { cwd: work });
     const cases = [
-      ['two loose copies of one file', [...await copyShop(join(work, 'dupA')), join(work, 'two-sets', 'B', 'IBSPackage.txt')],
+      ['two loose copies of one file', 'shop-files', [...await copyShop(join(work, 'dupA')), join(work, 'two-sets', 'B', 'IBSPackage.txt')],
         'Duplicate file IBSPackage.txt. Select only one language / version.'],
-      ['an archive with two sets', [join(work, 'two-sets.zip')],
+      ['an archive with two sets', 'shop-files', [join(work, 'two-sets.zip')],
         'The archive contains multiple sets of the five files. Select the required set directly.'],
-      ['one of the five missing', fourOnly, 'Missing IBSCategory.txt. Import all five files together.'],
+      ['one of the five missing', 'shop-files', fourOnly, 'Missing IBSCategory.txt. Import all five files together.'],
+      ['a chosen file above 256 MiB', 'shop-files', [await zeros(join(work, 'huge', 'shop.zip'), 256 * MiB + 1)],
+        'The archive exceeds 256 MB. Select the five TXT files directly.'],
+      ['loose game files above 48 MiB', 'shop-files', [await zeros(join(work, 'large', 'IBSCategory.txt'), 48 * MiB + 1)],
+        'The TXT files exceed the 48 MB limit.'],
+      ['an archive declaring above 48 MiB', 'shop-files', [join(work, 'inflated.zip')],
+        'The archive contains too much decompressed data.'],
+      ['a project file above 32 MiB', 'project-file', [await zeros(join(work, 'huge', 'big.mvkramo'), 32 * MiB + 1)],
+        'The project exceeds 32 MB.'],
     ];
     const schema = await page.locator('#schema-state').innerText();
     const undoSteps = await page.evaluate(() => import('./app.mjs').then((m) => m.state.past.length));
-    for (const [label, paths, message] of cases) {
-      await page.locator('#shop-files').setInputFiles(paths);
+    for (const [label, input, paths, message] of cases) {
+      await page.locator(`#${input}`).setInputFiles(paths);
       await toastWith(page, message).waitFor();
       assert.equal(await dialog(page).count(), 0, label);
       assert.equal(await page.locator('#schema-state').innerText(), schema, label);
