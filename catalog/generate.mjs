@@ -57,26 +57,33 @@ function repairAmpersands(text, name, log) {
   return { text: out, repaired: at.length };
 }
 
-/** The built-in catalog from the reference set in `config`, and its JSON text as written. */
-export function buildCatalog(config, log = () => {}) {
+/**
+ * The files and base catalog that the built-in catalog is imported from: the
+ * reference set decoded and repaired, its TXT tables converted.
+ */
+export function referenceImport(config, log = () => {}) {
   const read = (key) => readFile(config, key, log);
   const item = repairAmpersands(read('item'), PATHS.item, log);
   const itemFile = { name: PATHS.item, text: item.text };
-  const seeds = socketSeeds(read('seeds'), PATHS.seeds);
-  const base = { version: 1, seeds };
-  const parse = (files, from = base) => importCatalog(files, from, { DOMParser });
-
+  const base = { version: 1, seeds: socketSeeds(read('seeds'), PATHS.seeds) };
   // Item codes first: the option rules are expanded over the codes that exist.
-  const codes = parse([itemFile]).catalog.items.map((it) => it.code);
+  const codes = importCatalog([itemFile], base, { DOMParser }).catalog.items.map((it) => it.code);
   const options = optionRulesToXml(read('options'), codes, PATHS.options);
-  const { catalog: imported, warnings } = parse([
+  const files = [
     itemFile,
     { name: 'Item/ItemOption.txt (converted)/ItemOption.xml', text: options.xml },
     { name: PATHS.sockets, text: read('sockets') },
     { name: 'Item/SetItem - Settings/SetItemType.txt (converted)/SetItemType.xml', text: setTypesToXml(read('setTypes'), PATHS.setTypes) },
     { name: 'Item/SetItem - Settings/SetItemOption.txt (converted)/SetItemOption.xml', text: setNamesToXml(read('setNames'), PATHS.setNames) },
     { name: PATHS.item380, text: read('item380') },
-  ]);
+  ];
+  return { files, base, repaired: item.repaired, rules: options.rules };
+}
+
+/** The built-in catalog from the reference set in `config`, and its JSON text as written. */
+export function buildCatalog(config, log = () => {}) {
+  const { files, base, repaired, rules } = referenceImport(config, log);
+  const { catalog: imported, warnings } = importCatalog(files, base, { DOMParser });
   for (const w of warnings) log(`  warning: ${w}`);
 
   // Every item gets an icon: the pictogram of its kind (icons/kinds.mjs), drawn by the build.
@@ -89,7 +96,7 @@ export function buildCatalog(config, log = () => {}) {
   const catalog = {
     version: 1,
     source: `Reference configuration set of an earlier season of the supported server package: ${Object.values(PATHS).join(', ')}; `
-      + `the TXT tables converted by catalog/reference-tables.mjs; ${item.repaired} bare "&" in Item.xml written as "&amp;"`,
+      + `the TXT tables converted by catalog/reference-tables.mjs; ${repaired} bare "&" in Item.xml written as "&amp;"`,
     items,
     sections: imported.sections,
     options: imported.options,
@@ -100,7 +107,7 @@ export function buildCatalog(config, log = () => {}) {
     seeds: imported.seeds,
     overlapSource: `Reference Item.xml (${PATHS.item} of the reference configuration set) (not a live-server check)`,
   };
-  return { catalog, text: JSON.stringify(catalog), repaired: item.repaired, rules: options.rules };
+  return { catalog, text: JSON.stringify(catalog), rules };
 }
 
 function main() {

@@ -4,10 +4,7 @@
 // TXT column gives which field.
 import { readBlocks, intField } from './txt-table.mjs';
 import { optionName } from './option-names.mjs';
-
-const escapeAttr = (s) => String(s).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-const element = (name, attrs) =>
-  `<${name}${Object.entries(attrs).map(([k, v]) => ` ${k}="${escapeAttr(v)}"`).join('')} />`;
+import { element } from './xml-text.mjs';
 
 /**
  * ItemOption.txt: Index, OptionIndex, OptionValue, ItemMinIndex, ItemMaxIndex,
@@ -28,7 +25,7 @@ export function optionRulesToXml(text, itemCodes, file) {
   for (const row of rows) {
     const [type, index, value, min, max] = [0, 1, 2, 3, 4].map((c) => intField(row, c, file));
     const mask = row[8] === '*' ? -1 : intField(row, 8, file);
-    const option = { Type: type, Index: index, Value: value, ...(mask === -1 ? {} : { RequiereNewOption: mask }), Name: optionName(type, index) };
+    const option = { Type: type, Index: index, Value: value, RequiereNewOption: mask === -1 ? undefined : mask, Name: optionName(type, index) };
     for (const code of codes) {
       if (code < min || code > max) continue;
       if (!lists.has(code)) lists.set(code, []);

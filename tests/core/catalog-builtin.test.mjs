@@ -6,7 +6,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
 import { capabilities } from '../../web/core/options.mjs';
+import { DOMParser } from '@xmldom/xmldom';
+import { importCatalog } from '../../web/core/catalog.mjs';
 import { buildCatalog, hasReferenceSet, DEFAULT_CONFIG } from '../../catalog/generate.mjs';
+import { configFilesOf } from '../../catalog/config-files.mjs';
 
 const WEB = new URL('../../web/', import.meta.url);
 const text = readFileSync(new URL('catalog.json', WEB), 'utf8');
@@ -64,4 +67,12 @@ test('every image names an icon file that the build drew', () => {
 
 test('the generator reproduces the committed catalog from the reference set', { skip: !hasReferenceSet(DEFAULT_CONFIG) && 'no reference set next to the project' }, () => {
   assert.ok(buildCatalog(DEFAULT_CONFIG).text === text, 'node catalog/generate.mjs would change web/catalog.json');
+});
+
+test('importing the configuration files of the whole built-in catalog gives its tables back', () => {
+  const files = configFilesOf(catalog);
+  const { catalog: back, warnings } = importCatalog(files, catalog, { DOMParser });
+  assert.deepEqual(warnings, []);
+  assert.equal(back.source, files.map((f) => f.name).join(' • '));
+  assert.deepEqual({ ...back, source: '', overlapSource: '' }, { ...catalog, source: '', overlapSource: '' });
 });
