@@ -15,7 +15,8 @@ import { encodeWebpLossless } from './icons/webp-lossless.mjs';
 const HERE = dirname(fileURLToPath(import.meta.url));
 const WEB = resolve(HERE, '..', 'web');
 const ASSETS = join(WEB, 'assets');
-const STAMP = join(ASSETS, '.stamp');
+// The stamp lives outside web/, which the host embeds whole.
+const STAMP = resolve(HERE, '..', 'node_modules', '.kramo-icons-stamp');
 
 /** One entry per item that has an `image`: where it goes, which pictogram, what size. */
 export function iconPlan(catalog) {
@@ -59,8 +60,9 @@ function main() {
   }
 
   const wanted = new Set(plan.map((e) => e.file));
-  const stale = readdirSync(ASSETS).filter((n) => n.endsWith('.webp') && !wanted.has(join(ASSETS, n)));
+  const stale = readdirSync(ASSETS).filter((n) => !wanted.has(join(ASSETS, n))); // web/assets holds only icons
   for (const n of stale) unlinkSync(join(ASSETS, n));
+  mkdirSync(dirname(STAMP), { recursive: true });
   writeFileSync(STAMP, stamp);
   console.log(`Drew ${plan.length} item icons (${drawings.size} pictogram drawings) into web/assets in ${((Date.now() - started) / 1000).toFixed(1)} s`
     + `${stale.length ? `; removed ${stale.length} stale` : ''}.`);

@@ -124,7 +124,7 @@ function main() {
   writeFileSync(OUT, text);
 
   const records = Object.values(catalog.options).reduce((n, l) => n + l.length, 0);
-  log(`Wrote web/catalog.json (${text.length} bytes): ${catalog.sections.length} sections, ${items.length} items `
+  log(`Wrote web/catalog.json (${Buffer.byteLength(text)} bytes): ${catalog.sections.length} sections, ${items.length} items `
     + `(${items.filter((it) => it.image).length} with an icon), options for ${Object.keys(catalog.options).length} items `
     + `(${records} records from ${rules} rules, longest list ${Math.max(...Object.values(catalog.options).map((l) => l.length))}), `
     + `${Object.keys(catalog.ancients).length} ancient entries, ${Object.keys(catalog.sets).length} sets, `
