@@ -16,7 +16,10 @@ const CONFLICT = 'Save failed: Workspace changed in another window. Save a .mvkr
 const DAMAGED = 'The workspace is damaged. Restore a backup or download your project before continuing.';
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
+before(async () => {
+  await mkdir(artifactsDir, { recursive: true });
+  browser = await launchBrowser();
+});
 after(async () => { await browser?.close(); });
 
 const sidebarName = (page) => page.locator('#side-project-name').textContent();
@@ -120,7 +123,6 @@ describe('damaged workspace', () => {
         const stateError = (await dialog.locator('.code-strip').textContent()).trim();
         assert.ok(stateError.length > 0, 'the host error is shown');
         assert.equal(await page.locator('#view-crumb').textContent(), 'Project & guide');
-        await mkdir(artifactsDir, { recursive: true });
         await page.screenshot({ path: join(artifactsDir, 'shell-damaged-dialog-dark.png') });
         await dialogButton(page, 'Close').click();
         assert.equal(await saveState(page), 'Save failed: ' + stateError);
@@ -178,6 +180,7 @@ describe('leaving', () => {
       await dialogButton(page, 'Close').last().click();
       await host.exited;
       await page.locator('#boot-message', { hasText: 'Project saved. The application has stopped. You may close this window.' }).waitFor();
+      await page.screenshot({ path: join(artifactsDir, 'shell-stopped-dark.png') });
       assert.ok(await page.locator('#shell').isHidden());
       assert.equal((await readWorkspace(host)).project.name, 'Saved on exit');
     });

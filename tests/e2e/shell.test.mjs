@@ -17,7 +17,10 @@ const SHOP = join(root, 'tests', 'fixtures', 'shop');
 const FILES = ['CashShopProduct.txt', 'CashShopPackage.txt', 'IBSProduct.txt', 'IBSPackage.txt', 'IBSCategory.txt'];
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
+before(async () => {
+  await mkdir(artifactsDir, { recursive: true });
+  browser = await launchBrowser();
+});
 after(async () => { await browser?.close(); });
 
 describe('start-up and saving', () => {
@@ -178,7 +181,6 @@ describe('theme and screenshots', () => {
       await toastWith(page, 'All five files imported without dropping rows.').waitFor();
       await saved(page);
 
-      await mkdir(artifactsDir, { recursive: true });
       const shoot = async (theme) => {
         for (const view of ['store', 'check', 'files', 'settings']) {
           await page.locator(`[data-view="${view}"]`).click();
@@ -187,6 +189,10 @@ describe('theme and screenshots', () => {
         await page.setViewportSize({ width: 860, height: 800 });
         await page.screenshot({ path: join(artifactsDir, `shell-narrow-${theme}.png`) });
         await page.setViewportSize({ width: 1500, height: 940 });
+        await page.locator('#quit').click();
+        await dialogButton(page, 'Cancel').waitFor();
+        await page.screenshot({ path: join(artifactsDir, `shell-dialog-${theme}.png`) });
+        await dialogButton(page, 'Cancel').click();
       };
       await shoot('dark');
       await page.locator('#theme-toggle').click();
