@@ -9,9 +9,9 @@ const SECTION_KINDS = {
 // Name rules for mixed sections, first match wins: a "Wings Chest" is a box, a
 // "Lucky Armor Ticket" a ticket, a "Seed Sphere" a seed.
 const NAME_RULES = [
-  ['box', /\bbox\b|chest|casket|\bbag\b|capsule|package|gift|\bjar\b|\bpresent\b/i],
-  ['ticket', /ticket|\bcard\b|invitation|\bpass\b/i],
-  ['scroll', /scroll|parchment|\bnote\b|letter|\bmap\b|contract|\border\b|covenant|indulgence/i],
+  ['box', /\bbox\b|chest|casket|\bcase\b|\bbag\b|capsule|package|gift|\bjar\b|\bpresent\b/i],
+  ['ticket', /ticket|\bcard\b|invitation|\bpass\b|service/i],
+  ['scroll', /scroll|parchment|\bnote\b|letter|\bmap\b|contract|\border\b|covenant|indulgence|certificate|paper|secromicon/i],
   ['wings', /\bwings?\b/i],
   ['cape', /\bcape\b|\bcloak\b|\bmantle\b/i],
   ['armor', /\barmor\b/i],
@@ -27,19 +27,23 @@ const NAME_RULES = [
   ['seed', /\bseed\b/i],
   ['orb', /\borb\b|sphere|\bball\b|bubble/i],
   ['crystal', /crystal|stone|\brune\b|errtel|ertel|fragment|splinter|shard|powder|mithril|symbol|crest|emblem|badge|pentagram|frame|\bsoul\b/i],
-  ['potion', /potion|elixir|drink|solution|remedy|\bink\b/i],
+  ['potion', /potion|elixir|drink|solution|remedy|\bink\b|antidote|\bale\b|wine|salve/i],
   ['talisman', /charm|talisman|\bseal\b|medal|honor|troph/i],
-  ['coin', /\bcoin|\bruud\b/i],
+  ['coin', /\bcoin|\bruud\b|^zen$/i],
   ['key', /\bkey\b/i],
   ['feather', /feather|flame/i],
   ['horn', /\bhorn\b|horseshoe|claws/i],
   ['egg', /\begg\b/i],
-  ['fruit', /fruit/i],
+  ['fruit', /fruit|apple|pumpkin|rice cake|cookie/i],
+  ['pet', /dragon|steed|\bhorse\b|pierce ryan/i],
+  ['staff', /^(staff|stick)$/i],
+  ['bow', /^bow\/crossbow$/i],
+  ['scepter', /^scepter$/i],
   ['book', /\bbook\b|prophecy/i],
 ];
 
 // What a mixed section falls back to when no word of the name decides.
-const SECTION_FALLBACK = { 12: 'wings', 13: 'pet', 14: 'jewel', 16: 'muun' };
+const SECTION_FALLBACK = { 13: 'pet', 14: 'jewel', 16: 'muun' };
 
 /** The pictogram kind of an item; every item gets one ('misc' when nothing fits). */
 export function iconKind(item) {

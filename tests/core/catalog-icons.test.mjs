@@ -78,7 +78,7 @@ test('the pictogram follows the section first and the name where a section mixes
   const cases = [
     [0, 'Pantera Claws', 'claw'], [0, 'Kris', 'sword'], [4, 'Bolt', 'arrows'], [4, 'Dark Stinger', 'crossbow'],
     [5, 'Book of Samut', 'book'], [12, 'Perishing Wing Box', 'box'], [12, 'Wings of Storm', 'wings'],
-    [12, 'Seed Sphere (Fire)', 'seed'], [13, '1st Lucky Armor Ticket', 'ticket'], [13, 'Bloodangel Helm of Sealed Fury', 'helm'],
+    [12, 'Seed Sphere (Fire)', 'seed'], [12, 'Ice dragon', 'pet'], [14, 'Ale', 'potion'], [13, '1st Lucky Armor Ticket', 'ticket'], [13, 'Bloodangel Helm of Sealed Fury', 'helm'],
     [13, 'Imp', 'pet'], [14, 'Jewel of Bless', 'jewel'], [15, 'Scroll of Poison', 'scroll'], [16, 'Evolution Stone', 'crystal'],
     [16, 'Pinocchio', 'muun'], [20, 'Bloodwork Frame', 'crystal'], [21, 'Something new', 'misc'],
   ];
