@@ -3,7 +3,7 @@
 // flows live in app/ and plug in through their `views`, `actions` and `forms`.
 import * as core from './core.mjs';
 import { state } from './app/state.mjs';
-import { $, $$, esc, icon } from './app/markup.mjs';
+import { $, esc, icon } from './app/markup.mjs';
 import { toast, modal, closeModal, confirm } from './app/dialogs.mjs';
 import {
   api, status, scheduleSave, saveNow, startHeartbeat, stopHeartbeat,

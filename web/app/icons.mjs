@@ -27,5 +27,3 @@ export function icon(name, size = 18) {
   const drawing = DRAWINGS[name] || DRAWINGS.box;
   return `<svg class="icon" width="${size}" height="${size}" viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="1.7" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true" focusable="false">${drawing}</svg>`;
 }
-
-export const ICON_NAMES = Object.keys(DRAWINGS);
