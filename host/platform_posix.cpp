@@ -39,9 +39,9 @@ std::string findOnPath(const std::string& program) {
   while (start <= path.size()) {
     size_t end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
-    std::string dirPart = path.substr(start, end - start);
-    if (dirPart.empty()) dirPart = ".";
-    std::string candidate = dirPart + "/" + program;
+    std::string candidate = end > start ? path.substr(start, end - start) : std::string(1, '.');
+    candidate.push_back('/');
+    candidate.append(program);
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
       return candidate;

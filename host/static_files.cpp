@@ -79,7 +79,10 @@ std::string etagOf(const EmbeddedFile& file) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, h, 16);
   (void)ec;
-  return "\"" + std::string(buf, end) + "\"";
+  std::string tag = "\"";
+  tag.append(buf, end);
+  tag.push_back('"');
+  return tag;
 }
 
 bool etagListMatches(std::string_view list, const std::string& etag) {

@@ -1,0 +1,179 @@
+// Export folders over HTTP: contents, refusals, and the folder-opening routes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "digest.h"
+#include "host_process.h"
+
+namespace kramo::test {
+namespace {
+
+std::string b64(const std::string& bytes) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out.push_back(a[(n >> s) & 63]);
+  }
+  if (i + 1 == bytes.size()) {
+    uint32_t n = uint8_t(bytes[i]) << 16;
+    out += {a[n >> 18], a[(n >> 12) & 63], '=', '='};
+  } else if (i + 2 == bytes.size()) {
+    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
+    out += {a[n >> 18], a[(n >> 12) & 63], a[(n >> 6) & 63], '='};
+  }
+  return out;
+}
+
+const std::map<std::string, std::string> kFiles = {
+    {"CashShopProduct.txt", "// header\r\n1\t2\r\nend\r\n"},
+    {"CashShopPackage.txt", "package\xff\x00 bytes"},
+    {"IBSProduct.txt", "1@2@3\r\n"},
+    {"IBSPackage.txt", ""},
+    {"IBSCategory.txt", "10@WCoin C@200@201@10@1@1\r\n"},
+};
+
+std::string filesJson(const std::map<std::string, std::string>& files) {
+  std::string out = "{";
+  for (const auto& [name, bytes] : files) out += (out.size() > 1 ? "," : "") + ("\"" + name + "\":\"" + b64(bytes) + "\"");
+  return out + "}";
+}
+
+std::string body(const std::string& files, const std::string& p, const std::string& name) {
+  return "{\"files\":" + files + ",\"project\":" + p + ",\"name\":\"" + name + "\"}";
+}
+
+class Export : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tools = makeFakeTools(dir);
+    host = HostProcess::start(data.path(), tools);
+  }
+  std::string exports() const { return data / "Exports"; }
+  TempDir dir, data;
+  std::string tools;
+  std::unique_ptr<HostProcess> host;
+};
+
+TEST_F(Export, WritesOneVerifiedFolderPerExport) {
+  // The project is stored exactly as sent, white space and all.
+  std::string p = "{ \"format\": \"moravent-kramo\", \"version\": 1,\n \"products\": [], \"packages\": [], \"categories\": [], \"n\": 1.0 }";
+  Response r = host->call("POST", "api/export", body(filesJson(kFiles), p, "Shop (test)"));
+  ASSERT_EQ(r.status, 200) << r.body;
+  auto folders = listDir(exports());
+  ASSERT_EQ(folders.size(), 1u);
+  std::string folder = exports() + "/" + folders[0];
+  EXPECT_EQ(r.body, "{\"path\":\"" + folder + "\"}\n");
+  // YYYY-MM-DD_HH-MM-SS.NNNNNNNNN_Shop_test
+  ASSERT_EQ(folders[0].size(), 29u + 10u);
+  EXPECT_EQ(folders[0].substr(19, 1), ".");
+  EXPECT_EQ(folders[0].substr(29), "_Shop_test");
+
+  EXPECT_EQ(listDir(folder), (std::vector<std::string>{"Client", "DEPLOY_README.txt", "Project.mvkramo", "Server",
+                                                       "manifest.json"}));
+  EXPECT_EQ(readFile(folder + "/Project.mvkramo"), p);
+  std::string manifest = readFile(folder + "/manifest.json");
+  for (const auto& [name, bytes] : kFiles) {
+    std::string rel = (name.rfind("Cash", 0) == 0 ? "Server/" : "Client/") + name;
+    EXPECT_EQ(readFile(folder + "/" + rel), bytes) << rel;
+    EXPECT_NE(manifest.find("\"" + rel + "\": \"" + sha256Hex(bytes) + "\""), std::string::npos) << rel;
+  }
+  EXPECT_NE(manifest.find("\"Project.mvkramo\": \"" + sha256Hex(p) + "\""), std::string::npos);
+  EXPECT_EQ(readFile(folder + "/DEPLOY_README.txt").substr(0, 26), "Moravent Kramo Studio \xE2\x80\x94 ");
+
+  // A second export gets its own folder and leaves the first as it was.
+  std::string before = readFile(folder + "/manifest.json");
+  ASSERT_EQ(host->call("POST", "api/export", body(filesJson(kFiles), p, "  ")).status, 200);
+  folders = listDir(exports());
+  ASSERT_EQ(folders.size(), 2u);
+  EXPECT_EQ(folders[1].substr(29), "_Kramo");
+  EXPECT_EQ(readFile(folder + "/manifest.json"), before);
+}
+
+TEST_F(Export, RefusalsLeaveNothingBehind) {
+  auto four = kFiles;
+  four.erase("IBSPackage.txt");
+  auto six = kFiles;
+  six["Extra.txt"] = "x";
+  auto wrongCase = kFiles;
+  wrongCase.erase("IBSCategory.txt");
+  wrongCase["ibscategory.txt"] = "";
+  std::string big(16777217, 'x');
+  std::string bigFiles = filesJson({{"CashShopProduct.txt", big}, {"CashShopPackage.txt", ""}, {"IBSProduct.txt", ""},
+                                    {"IBSPackage.txt", ""}, {"IBSCategory.txt", ""}});
+  std::string badB64 = filesJson(kFiles);
+  badB64.replace(badB64.find("\"IBSPackage.txt\":\"") + 18, 0, "*");
+
+  struct Case {
+    std::string body;
+    int status;
+    std::string error;
+  } cases[] = {
+      {body(filesJson(four), project(), "x"), 500, "All five game files are required"},
+      {body(filesJson(six), project(), "x"), 500, "All five game files are required"},
+      {body(filesJson(wrongCase), project(), "x"), 500, "Unexpected file name: ibscategory.txt"},
+      {body(badB64, project(), "x"), 500, "illegal base64 data at input byte 0"},
+      {body(bigFiles, project(), "x"), 500, "Game file is too large"},
+      {body(filesJson(kFiles), "{\"format\":\"moravent-kramo\",\"version\":1,\"products\":[]}", "x"), 500, "Incomplete project structure"},
+      {"{\"files\":[],\"project\":{}}", 400, "json: cannot unmarshal array into field files of type map[string]string"},
+      {body(filesJson(kFiles), project(), "x") + "{}", 400, "Unexpected data after JSON"},
+  };
+  for (const auto& c : cases) {
+    Response r = host->call("POST", "api/export", c.body);
+    EXPECT_EQ(r.status, c.status) << c.error;
+    EXPECT_EQ(r.body, "{\"error\":\"" + c.error + "\"}\n");
+    EXPECT_TRUE(listDir(exports()).empty()) << c.error;
+  }
+  // Exactly 16 MiB is still accepted.
+  std::string limit(16777216, 'y');
+  Response ok = host->call("POST", "api/export",
+                           body(filesJson({{"CashShopProduct.txt", limit}, {"CashShopPackage.txt", ""}, {"IBSProduct.txt", ""},
+                                           {"IBSPackage.txt", ""}, {"IBSCategory.txt", ""}}),
+                                project(), "big"));
+  EXPECT_EQ(ok.status, 200) << ok.body;
+  EXPECT_EQ(listDir(exports()).size(), 1u);
+}
+
+TEST_F(Export, OpenFolderRoutesStartTheFileManager) {
+  std::string log = tools + "/calls.log";
+  EXPECT_EQ(host->call("GET", "api/open-exports").status, 405);
+  EXPECT_EQ(host->call("POST", "api/open-workspace").body, "{\"ok\":true}\n");
+  // Before any export: the Exports folder itself, made if missing.
+  EXPECT_EQ(host->call("POST", "api/open-exports").body, "{\"ok\":true}\n");
+  EXPECT_TRUE(exists(exports()));
+  Response r = host->call("POST", "api/export", body(filesJson(kFiles), project(), "Shop"));
+  ASSERT_EQ(r.status, 200);
+  std::string folder = r.body.substr(9, r.body.size() - 12);
+  EXPECT_EQ(host->call("POST", "api/open-exports").status, 200);
+
+  // The tool runs detached, so the three calls may land in any order.
+  std::vector<std::string> calls;
+  for (int i = 0; i < 300 && calls.size() < 3; ++i) {
+    usleep(10000);
+    calls.clear();
+    std::string text = readFile(log);
+    for (size_t at = 0, end; (end = text.find("--\n", at)) != std::string::npos; at = end + 3)
+      calls.push_back(text.substr(at, end - at));
+  }
+  std::sort(calls.begin(), calls.end());
+  std::vector<std::string> want{"xdg-open\n" + data.path() + "\n", "xdg-open\n" + exports() + "\n",
+                                "xdg-open\n" + folder + "\n"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(calls, want);
+}
+
+TEST(ExportTools, MissingFileManagerIs500) {
+  TempDir data;
+  auto host = HostProcess::start(data.path());  // PATH without xdg-open
+  Response r = host->call("POST", "api/open-workspace");
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.body, "{\"error\":\"exec: xdg-open: No such file or directory\"}\n");
+}
+
+}  // namespace
+}  // namespace kramo::test

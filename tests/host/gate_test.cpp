@@ -1,0 +1,123 @@
+// The request gate and the method rules, against the real executable.
+#include <gtest/gtest.h>
+
+#include "host_process.h"
+
+namespace kramo::test {
+namespace {
+
+const char* kSecurity[][2] = {
+    {"X-Content-Type-Options", "nosniff"},
+    {"Referrer-Policy", "no-referrer"},
+    {"X-Frame-Options", "DENY"},
+    {"Content-Security-Policy",
+     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+     "connect-src 'self'; object-src 'none'; base-uri 'self'; frame-ancestors 'none'; form-action 'none'"},
+};
+
+class Gate : public ::testing::Test {
+ protected:
+  void SetUp() override { host = HostProcess::start(dir.path()); }
+  TempDir dir;
+  std::unique_ptr<HostProcess> host;
+};
+
+TEST_F(Gate, RefusesEverythingButTheApplicationWindow) {
+  std::string hostHeader = "127.0.0.1:" + std::to_string(host->port);
+  std::string token = host->prefix.substr(3, 64);
+  struct Case {
+    const char* what;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int status;
+    std::string body;
+  } cases[] = {
+      {"localhost as Host", host->prefix + "api/heartbeat", {{"Host", "localhost:" + std::to_string(host->port)}}, 404, "404 page not found\n"},
+      {"other port in Host", host->prefix + "api/heartbeat", {{"Host", "127.0.0.1:1"}}, 404, "404 page not found\n"},
+      {"no Host", host->prefix + "api/heartbeat", {{"Host", ""}}, 404, "404 page not found\n"},
+      {"no final slash", "/s/" + token, {}, 404, "404 page not found\n"},
+      {"wrong token", "/s/" + std::string(64, '0') + "/api/heartbeat", {}, 404, "404 page not found\n"},
+      {"token in other case", "/s/" + std::string(64, 'A') + "/", {}, 404, "404 page not found\n"},
+      {"root", "/", {}, 404, "404 page not found\n"},
+      {"foreign Origin", host->prefix + "api/heartbeat", {{"Origin", "http://evil.example"}}, 403, "Cross-origin access denied\n"},
+      {"null Origin", host->prefix + "api/heartbeat", {{"Origin", "null"}}, 403, "Cross-origin access denied\n"},
+      {"localhost Origin", host->prefix + "api/heartbeat", {{"Origin", "http://localhost:" + std::to_string(host->port)}}, 403, "Cross-origin access denied\n"},
+      {"cross-site fetch", host->prefix + "api/heartbeat", {{"Sec-Fetch-Site", "cross-site"}}, 403, "Cross-site access denied\n"},
+      {"own Origin, same-origin fetch", host->prefix + "api/heartbeat", {{"Origin", "http://" + hostHeader}, {"Sec-Fetch-Site", "same-origin"}}, 200, "{\"ok\":true}\n"},
+      {"no Origin", host->prefix + "api/heartbeat", {}, 200, "{\"ok\":true}\n"},
+      {"percent-encoded path", host->prefix + "%61pi/heartbeat", {}, 200, "{\"ok\":true}\n"},
+  };
+  for (const auto& c : cases) {
+    Response r = send(host->port, Call{"GET", c.target, "", c.headers});
+    ASSERT_TRUE(r.error.empty()) << c.what << ": " << r.error;
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.body, c.body) << c.what;
+    for (const auto& h : kSecurity) EXPECT_EQ(r.header(h[0]), h[1]) << c.what;
+    if (c.status != 200) {
+      EXPECT_EQ(r.header("Content-Type"), "text/plain; charset=utf-8") << c.what;
+    }
+  }
+}
+
+TEST_F(Gate, MethodRulesComeBeforeTheRouteTable) {
+  struct Case {
+    const char* method;
+    const char* route;
+    int status;
+    const char* body;  // null: any
+  } cases[] = {
+      {"GET", "api/autosave", 405, "POST required\n"},
+      {"PUT", "api/quit-not", 405, "POST required\n"},
+      {"GET", "api/nothing", 405, "POST required\n"},
+      {"POST", "api/nothing", 404, "404 page not found\n"},
+      {"POST", "api/", 404, "404 page not found\n"},
+      {"GET", "api/", 405, "POST required\n"},
+      {"DELETE", "api/heartbeat", 200, "{\"ok\":true}\n"},
+      {"POST", "api/init", 200, nullptr},
+      {"PUT", "api/backup", 404, nullptr},
+      {"POST", "index.html", 405, "Method not allowed\n"},
+      {"OPTIONS", "", 405, "Method not allowed\n"},
+  };
+  for (const auto& c : cases) {
+    Response r = host->call(c.method, c.route);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.route;
+    if (c.body) {
+      EXPECT_EQ(r.body, c.body) << c.method << " " << c.route;
+    }
+    if (std::string(c.route).rfind("api/", 0) == 0) {
+      EXPECT_EQ(r.header("Cache-Control"), "no-store") << c.route;
+    }
+  }
+}
+
+TEST_F(Gate, RequestBodiesUpTo64MiBAreRead) {
+  // The same small autosave, padded with blanks to the limit: accepted at the limit,
+  // refused one byte later.
+  std::string body = "{\"revision\":0,\"project\":" + project() + "}";
+  std::string atLimit = body + std::string(67108864 - body.size(), ' ');
+  Response over = host->call("POST", "api/autosave", atLimit + " ");
+  EXPECT_EQ(over.status, 400);
+  EXPECT_EQ(over.body, "{\"error\":\"http: request body too large\"}\n");
+  EXPECT_FALSE(exists(dir / "workspace.json"));
+  Response at = host->call("POST", "api/autosave", atLimit);
+  EXPECT_EQ(at.status, 200) << at.body;
+
+  // Trailing white space passes; a second value does not.
+  std::string next = "{\"revision\":1,\"project\":" + project() + "}";
+  EXPECT_EQ(host->call("POST", "api/autosave", next + next).body, "{\"error\":\"Unexpected data after JSON\"}\n");
+  EXPECT_EQ(host->call("POST", "api/autosave", next + "x").body, "{\"error\":\"Unexpected data after JSON\"}\n");
+  EXPECT_EQ(host->call("POST", "api/autosave", next + " \r\n\t").status, 200);
+}
+
+TEST_F(Gate, HeaderLimitAndMalformedRequests) {
+  std::string big(17000, 'a');
+  Response r = host->call("GET", "api/heartbeat", "", {{"X-Big", big}});
+  EXPECT_EQ(r.status, 431);
+  std::string raw = sendRaw(host->port, "GARBAGE\r\n\r\n");
+  EXPECT_EQ(raw.rfind("HTTP/1.1 400", 0), 0u) << raw;
+  // The host still serves after both.
+  EXPECT_EQ(host->call("GET", "api/heartbeat").status, 200);
+}
+
+}  // namespace
+}  // namespace kramo::test

@@ -1,0 +1,85 @@
+#include "http_client.h"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kramo::test {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
+std::string Response::header(const std::string& name) const {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+  };
+  for (const auto& [k, v] : headers)
+    if (lower(k) == lower(name)) return v;
+  return {};
+}
+
+Response send(unsigned short port, const Call& call) {
+  Response out;
+  try {
+    net::io_context io;
+    beast::tcp_stream stream(io);
+    stream.expires_after(std::chrono::seconds(60));
+    stream.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
+    http::request<http::string_body> req(http::string_to_verb(call.method), call.target, 11);
+    if (req.method() == http::verb::unknown) req.method_string(call.method);
+    req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+    for (const auto& [k, v] : call.headers) {
+      if (v.empty() && beast::iequals(k, "Host")) {
+        req.erase(http::field::host);
+        continue;
+      }
+      req.set(k, v);
+    }
+    req.body() = call.body;
+    if (!call.body.empty() || call.method == "POST") req.prepare_payload();
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+    if (call.method == "HEAD") parser.skip(true);
+    http::read(stream, buffer, parser);
+    auto& res = parser.get();
+    out.status = static_cast<int>(res.result_int());
+    for (const auto& f : res) out.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    out.body = std::move(res.body());
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+  } catch (const std::exception& e) {
+    out.error = e.what();
+  }
+  return out;
+}
+
+std::string sendRaw(unsigned short port, const std::string& bytes) {
+  std::string got;
+  try {
+    net::io_context io;
+    tcp::socket socket(io);
+    socket.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
+    net::write(socket, net::buffer(bytes));
+    timeval tv{5, 0};
+    setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char buf[4096];
+    for (;;) {
+      beast::error_code ec;
+      size_t n = socket.read_some(net::buffer(buf), ec);
+      got.append(buf, n);
+      if (ec) break;
+    }
+  } catch (const std::exception&) {
+  }
+  return got;
+}
+
+}  // namespace kramo::test

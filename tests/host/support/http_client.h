@@ -1,0 +1,33 @@
+#pragma once
+// A small blocking HTTP/1.1 client for the tests: one connection per request.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kramo::test {
+
+struct Response {
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string error;  // set when no response could be read
+
+  // A header's value (names compare without regard to letter case); empty if absent.
+  std::string header(const std::string& name) const;
+};
+
+struct Call {
+  std::string method = "GET";
+  std::string target;  // path and query, e.g. "/s/<token>/api/init"
+  std::string body;
+  // Extra or replacing headers; "Host" defaults to "127.0.0.1:<port>".
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+Response send(unsigned short port, const Call& call);
+
+// Sends raw bytes and returns what the server answered until it closed (or 5 s).
+std::string sendRaw(unsigned short port, const std::string& bytes);
+
+}  // namespace kramo::test
