@@ -114,6 +114,40 @@ describe('history', () => {
     });
   });
 
+  test('unapplied inspector input shows in the status, and navigation and undo ask before dropping it', async () => {
+    await withHost(async (host) => {
+      const page = await openStudio(browser, host);
+      await page.locator('[data-view="settings"]').click();
+      await saveSettings(page, { projectName: 'Applied name' });
+      await saved(page);
+      await page.evaluate(async () => {
+        const app = await import('./app.mjs');
+        app.state.dirty = true; // what the inspector sets while its form holds unapplied input
+        app.status();
+      });
+      assert.equal(await page.locator('#save-state').textContent(), 'Unapplied changes in the inspector');
+      assert.match(await page.locator('#save-dot').getAttribute('class'), /busy/);
+
+      const asked = [];
+      const answer = (accept) => page.once('dialog', async (dialog) => {
+        asked.push(dialog.message());
+        await (accept ? dialog.accept() : dialog.dismiss());
+      });
+      answer(false);
+      await page.locator('[data-view="files"]').click();
+      answer(false);
+      await page.locator('#undo').click();
+      assert.equal(await page.locator('#view-crumb').textContent(), 'Project & guide');
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Applied name');
+
+      answer(true);
+      await page.locator('#undo').click();
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
+      assert.equal(await page.evaluate(async () => (await import('./app.mjs')).state.dirty), false);
+      assert.deepEqual(asked, Array(3).fill('You have unapplied changes in the inspector. Discard them? Use “Apply changes” to keep them.'));
+    });
+  });
+
   test('a change that breaks the project is refused whole', async () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
