@@ -85,7 +85,7 @@ describe('line syntax', () => {
     ].join('\n');
     const doc = parseDocument(text, 'CashShopProduct.txt');
     assert.deepEqual(doc.lines.map((l) => l.id === undefined), [true, true, true, true, false, true, false, true]);
-    assert.deepEqual(doc.records.map((r) => [r.values[0], r.comment, r.line]), [['1000', 'Sword // x', 5], ['1001', '', 7]]);
+    assert.deepEqual(doc.records.map((r) => [r.values[0], r.record.comment, r.line]), [['1000', 'Sword // x', 5], ['1001', '', 7]]);
     const row = doc.lines[4];
     assert.deepEqual([row.eol, row.fields, row.comment], ['\n', productS(), 'Sword // x']);
     assert.notEqual(row.fields, doc.records[0].values, 'fields are a separate copy');

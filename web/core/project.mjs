@@ -60,15 +60,18 @@ const ROW_SHAPES = [
   { list: 'categories', c: 7, s: null },
 ];
 
+const allText = (list) => {
+  for (let i = 0; i < list.length; i += 1) if (typeof list[i] !== 'string') return false;
+  return true;
+};
+
 function assertRowValues(row, shape) {
-  const c = row.c;
-  const s = row.s;
+  const { c, s } = row;
   const sizeOk = Array.isArray(c) && c.length === shape.c
     && (shape.s === null
       ? s === undefined || Array.isArray(s)
       : Array.isArray(s) && s.length === shape.s);
   if (!sizeOk) throw new Error('Invalid row structure in project.');
-  const allText = (list) => list.every((v) => typeof v === 'string');
   if (!allText(c) || (s !== undefined && !allText(s))) {
     throw new Error('Project field values must be stored as strings.');
   }

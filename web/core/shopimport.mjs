@@ -7,14 +7,14 @@ import { decodeBytes } from './encoding.mjs';
 import { assertProject, clone, newProject, uid } from './project.mjs';
 
 const DIGITS = /^[0-9]+$/;
-const LINE_END = /\r\n|\n|\r/g;
+const DIGITS_AND_SPACE = /^[0-9\s]*$/;
 const SPACE_RUN = /\s+/;
 
 /** Standard string-to-number reading: blanks ignored, empty text is 0, else NaN. */
 const numeric = (text) => Number(text);
 
-/** Key text of one or more column values, by their numeric reading. */
-const keyOf = (...values) => values.map((v) => String(numeric(v))).join(':');
+/** Key text of a category ID, or of a pair of column values, by numeric reading. */
+const keyOf = (a, b) => (b === undefined ? String(numeric(a)) : `${numeric(a)}:${numeric(b)}`);
 
 /** An end marker: "end" in any letter case, blanks around it allowed. */
 export function isEndMarker(raw) {
@@ -23,67 +23,89 @@ export function isEndMarker(raw) {
 
 /** True for a line that holds no row: blank, a comment, or an end marker. */
 function holdsNoRow(raw) {
+  // Nearly every line of a large file starts with a digit: a row, no trimming needed.
+  const first = raw.charCodeAt(0);
+  if (first >= 48 && first <= 57) return false;
   const t = raw.trim();
   return t === '' || t.startsWith('//') || t.startsWith(';') || t.startsWith('#') || isEndMarker(t);
+}
+
+/**
+ * Calls visit(raw, eol, lineNumber) for each line: terminated by CR LF, LF or
+ * a lone CR; the last line may have none. The next CR and LF positions are
+ * remembered, so a file without any CR is not searched again for every line.
+ */
+function forEachLine(text, visit) {
+  const end = text.length;
+  let at = 0;
+  let nextCr = -2;
+  let nextLf = -2;
+  let lineNo = 0;
+  while (at < end) {
+    if (nextCr !== -1 && nextCr < at) nextCr = text.indexOf('\r', at);
+    if (nextLf !== -1 && nextLf < at) nextLf = text.indexOf('\n', at);
+    let stop = nextCr === -1 ? nextLf : (nextLf === -1 ? nextCr : Math.min(nextCr, nextLf));
+    let eol;
+    if (stop === -1) {
+      stop = end;
+      eol = '';
+    } else if (stop === nextCr) {
+      eol = nextLf === stop + 1 ? '\r\n' : '\r';
+    } else {
+      eol = '\n';
+    }
+    lineNo += 1;
+    visit(text.slice(at, stop), eol, lineNo);
+    at = stop + eol.length;
+  }
 }
 
 /** Cuts text into [raw, eol] pairs: CR LF, LF or lone CR; the last line may have none. */
 export function cutLines(text) {
   const lines = [];
-  let at = 0;
-  while (at < text.length) {
-    LINE_END.lastIndex = at;
-    const m = LINE_END.exec(text);
-    if (!m) {
-      lines.push([text.slice(at), '']);
-      break;
-    }
-    lines.push([text.slice(at, m.index), m[0]]);
-    at = m.index + m[0].length;
-  }
+  forEachLine(text, (raw, eol) => lines.push([raw, eol]));
   return lines;
 }
 
-function splitServer(raw) {
-  const cut = raw.indexOf('//');
-  const body = cut < 0 ? raw : raw.slice(0, cut);
-  return {
-    values: body.trim().split(SPACE_RUN),
-    comment: cut < 0 ? '' : raw.slice(cut + 2).trim(),
-  };
+function columnError(name, lineNo, count, expected) {
+  return new Error(`${name}, line ${lineNo}: ${count} columns; this profile accepts ${expected}. `
+    + 'Import stopped; no rows were dropped. This file requires a dedicated format adapter.');
 }
 
 /**
  * Line records, working records and newline of one file's text. Working
- * records carry the row's new internal ID, values, comment, line number and
- * their line record (so pairing can give the client line its row's ID).
+ * records carry the row's values, line number and line record (whose internal
+ * ID pairing gives to the client line as well).
  */
 export function parseDocument(text, name) {
   const expected = SHAPES[name];
   const server = isServerFile(name);
   const lines = [];
   const records = [];
-  cutLines(text).forEach(([raw, eol], index) => {
+  forEachLine(text, (raw, eol, lineNo) => {
     if (holdsNoRow(raw)) {
       lines.push({ raw, eol });
       return;
     }
-    const lineNo = index + 1;
-    const { values, comment } = server ? splitServer(raw) : { values: raw.split('@'), comment: '' };
-    if (values.length !== expected) {
-      throw new Error(`${name}, line ${lineNo}: ${values.length} columns; this profile accepts ${expected}. `
-        + 'Import stopped; no rows were dropped. This file requires a dedicated format adapter.');
+    let values;
+    let comment = '';
+    if (server) {
+      // The first "//" starts the comment; the rest splits at runs of white space.
+      const cut = raw.indexOf('//');
+      const body = cut < 0 ? raw : raw.slice(0, cut);
+      if (cut >= 0) comment = raw.slice(cut + 2).trim();
+      values = body.trim().split(SPACE_RUN);
+      if (values.length !== expected) throw columnError(name, lineNo, values.length, expected);
+      // Values are the runs between white space, so all are digits when the body holds nothing else.
+      if (!DIGITS_AND_SPACE.test(body)) throw new Error(`${name}, line ${lineNo}: invalid numeric value.`);
+    } else {
+      values = raw.split('@');
+      if (values.length !== expected) throw columnError(name, lineNo, values.length, expected);
+      if (!DIGITS.test(values[0].trim())) throw new Error(`${name}, line ${lineNo}: ID invalid.`);
     }
-    if (server && !values.every((v) => DIGITS.test(v))) {
-      throw new Error(`${name}, line ${lineNo}: invalid numeric value.`);
-    }
-    if (!server && !DIGITS.test(values[0].trim())) {
-      throw new Error(`${name}, line ${lineNo}: ID invalid.`);
-    }
-    const id = uid();
-    const record = { raw, eol, id, fields: values.slice(), comment };
+    const record = { raw, eol, id: uid(), fields: values.slice(), comment };
     lines.push(record);
-    records.push({ id, values, comment, line: lineNo, record });
+    records.push({ values, line: lineNo, record });
   });
   return { lines, records, newline: text.includes('\r\n') ? '\r\n' : '\n' };
 }
@@ -111,14 +133,16 @@ function decodeEntry(value, fallback) {
  */
 function pairRows(parsed, spec) {
   const clients = uniqueMap(parsed[spec.client].records, (r) => spec.clientKey(r.values), spec.client);
-  uniqueMap(parsed[spec.server].records, (r) => spec.serverKey(r.values), spec.server);
-  const rows = parsed[spec.server].records.map((srv) => {
-    const k = spec.serverKey(srv.values);
-    const cli = clients.get(k);
-    if (!cli) throw new Error(spec.missing(k));
-    clients.delete(k);
-    cli.record.id = srv.id; // both lines now stand for one row
-    return { id: srv.id, s: srv.values, c: cli.values, comment: srv.comment };
+  const servers = parsed[spec.server].records;
+  const keys = servers.map((r) => spec.serverKey(r.values));
+  uniqueMap(keys, (k) => k, spec.server);
+  const rows = servers.map((srv, i) => {
+    const cli = clients.get(keys[i]);
+    if (!cli) throw new Error(spec.missing(keys[i]));
+    clients.delete(keys[i]);
+    const { id, comment } = srv.record;
+    cli.record.id = id; // both lines now stand for one row
+    return { id, s: srv.values, c: cli.values, comment };
   });
   if (clients.size > 0) throw new Error(spec.leftover(clients.size));
   return rows;
@@ -222,7 +246,7 @@ export function importShop(fileMap, options = {}) {
   p.packages = pairRows(parsed, PACKAGE_PAIRING);
   const categoryRecords = parsed['IBSCategory.txt'].records;
   uniqueMap(categoryRecords, (r) => keyOf(r.values[0]), 'IBSCategory.txt');
-  p.categories = categoryRecords.map((r) => ({ id: r.id, c: r.values }));
+  p.categories = categoryRecords.map((r) => ({ id: r.record.id, c: r.values }));
   p.currencies = learnTabs(p.packages, p.categories);
   p.docs = docs;
   p.imported = true;

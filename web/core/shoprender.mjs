@@ -11,17 +11,6 @@ import { isEndMarker } from './shopimport.mjs';
 
 const CRLF = '\r\n';
 
-/** The current records of a file: its rows, their values for this file and (server files) comment. */
-function currentRecords(p, name) {
-  const { list, side } = FILE_ROWS[name];
-  const server = isServerFile(name);
-  return (p[list] || []).map((row) => ({
-    id: row.id,
-    values: row[side] || [],
-    comment: server ? row.comment || '' : '',
-  }));
-}
-
 /** Canonical line text: server values joined by TAB with "// comment"; client values joined by "@". */
 export function canonicalRow(name, values, comment = '') {
   if (!isServerFile(name)) return values.join('@');
@@ -35,46 +24,56 @@ export function serverHeader(name) {
   return [`// Moravent Kramo Studio | ${MAKER_URL}`, `//${fields.join('\t')}`];
 }
 
-function renderGenerated(name, records) {
-  const rows = records.map((r) => canonicalRow(name, r.values, r.comment));
-  const lines = isServerFile(name) ? [...serverHeader(name), ...rows, 'end'] : rows;
+function renderGenerated(name, rows) {
+  const { side } = FILE_ROWS[name];
+  const server = isServerFile(name);
+  const texts = rows.map((row) => canonicalRow(name, row[side], server ? row.comment || '' : ''));
+  const lines = server ? [...serverHeader(name), ...texts, 'end'] : texts;
   return lines.map((line) => line + CRLF).join('');
 }
 
-const sameValues = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+function sameValues(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) if (a[i] !== b[i]) return false;
+  return true;
+}
 
-function renderImported(name, doc, records) {
-  const byId = new Map(records.map((r) => [r.id, r]));
-  const written = new Set();
+function renderImported(name, doc, rows) {
+  const { side } = FILE_ROWS[name];
+  const server = isServerFile(name);
+  const commentOf = (row) => (server ? row.comment || '' : '');
+  // Rows not yet written, by internal ID; a row leaves the map once written.
+  const pending = new Map();
+  for (const row of rows) pending.set(row.id, row);
   const out = [];
-  let endsOpen = false; // the last piece written does not end with CR or LF
+  // Whether the text so far ends inside a line (a last line without terminator).
+  let endsOpen = false;
   let newRowsWritten = false;
-  const write = (piece) => {
-    if (piece === '') return;
-    out.push(piece);
-    const last = piece.charCodeAt(piece.length - 1);
-    endsOpen = last !== 10 && last !== 13;
-  };
   const writeNewRows = () => {
-    for (const r of records) {
-      if (written.has(r.id)) continue;
-      if (endsOpen) write(doc.newline);
-      write(canonicalRow(name, r.values, r.comment) + doc.newline);
-      written.add(r.id);
+    for (const row of rows) {
+      if (!pending.delete(row.id)) continue;
+      if (endsOpen) out.push(doc.newline);
+      out.push(canonicalRow(name, row[side], commentOf(row)), doc.newline);
+      endsOpen = false;
     }
     newRowsWritten = true;
   };
   for (const line of doc.lines) {
+    let text = line.raw;
     if (line.id === undefined) {
-      if (!newRowsWritten && isEndMarker(line.raw)) writeNewRows();
-      write(line.raw + line.eol);
-      continue;
+      if (!newRowsWritten && isEndMarker(text)) writeNewRows();
+    } else {
+      const row = pending.get(line.id);
+      if (!row) continue; // deleted, or already moved in front of "end"
+      const comment = commentOf(row);
+      if (!sameValues(row[side], line.fields) || comment !== (line.comment || '')) {
+        text = canonicalRow(name, row[side], comment);
+      }
+      pending.delete(row.id);
     }
-    const r = byId.get(line.id);
-    if (!r || written.has(r.id)) continue; // deleted, or already moved in front of "end"
-    const unchanged = sameValues(r.values, line.fields) && r.comment === (line.comment || '');
-    write((unchanged ? line.raw : canonicalRow(name, r.values, r.comment)) + line.eol);
-    written.add(r.id);
+    out.push(text, line.eol);
+    // Raw text never holds CR or LF, so only the terminator decides.
+    if (text !== '' || line.eol !== '') endsOpen = line.eol === '';
   }
   if (!newRowsWritten) writeNewRows();
   return out.join('');
@@ -83,8 +82,8 @@ function renderImported(name, doc, records) {
 /** The complete text of one of the five files for the project `p` (the project is not tested). */
 export function renderFile(p, name) {
   const doc = p.docs?.[name];
-  const records = currentRecords(p, name);
-  return doc ? renderImported(name, doc, records) : renderGenerated(name, records);
+  const rows = p[FILE_ROWS[name].list] || [];
+  return doc ? renderImported(name, doc, rows) : renderGenerated(name, rows);
 }
 
 /**
