@@ -4,6 +4,8 @@
 // machine disturbs far less than wall-clock time):
 //   importShop            / d3-dsv parsing the same five texts   target <= 3
 //   render + encode (x5)  / one clone of the imported project    target <= 1
+import { setFlagsFromString } from 'node:v8';
+import { runInNewContext } from 'node:vm';
 import { dsvFormat } from 'd3-dsv';
 import { FILES, isServerFile } from '../web/core/layout.mjs';
 import { clone } from '../web/core/project.mjs';
@@ -27,10 +29,16 @@ const project = importShop(bytes);
 tasks.clone = () => clone(project);
 tasks.renderEncode = () => exportFiles(project);
 
+// A full collection before every measured task, so that no task pays for the
+// garbage of the one before it.
+setFlagsFromString('--expose-gc');
+const collect = runInNewContext('gc');
+
 // One warm-up, then rounds that interleave the tasks so that load changes hit all of them alike.
 const samples = Object.fromEntries(Object.keys(tasks).map((k) => [k, []]));
 for (let round = 0; round <= ROUNDS; round += 1) {
   for (const [key, run] of Object.entries(tasks)) {
+    collect();
     const start = process.cpuUsage();
     run();
     const used = process.cpuUsage(start);

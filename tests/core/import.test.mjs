@@ -85,10 +85,10 @@ describe('line syntax', () => {
     ].join('\n');
     const doc = parseDocument(text, 'CashShopProduct.txt');
     assert.deepEqual(doc.lines.map((l) => l.id === undefined), [true, true, true, true, false, true, false, true]);
-    assert.deepEqual(doc.records.map((r) => [r.values[0], r.record.comment, r.line]), [['1000', 'Sword // x', 5], ['1001', '', 7]]);
+    assert.deepEqual(doc.records.map((r, i) => [doc.values[i][0], r.comment]), [['1000', 'Sword // x'], ['1001', '']]);
     const row = doc.lines[4];
     assert.deepEqual([row.eol, row.fields, row.comment], ['\n', productS(), 'Sword // x']);
-    assert.notEqual(row.fields, doc.records[0].values, 'fields are a separate copy');
+    assert.notEqual(row.fields, doc.values[0], 'fields are a separate copy');
     assert.deepEqual(doc.lines[7], { raw: 'END', eol: '' });
   });
 
@@ -96,7 +96,7 @@ describe('line syntax', () => {
     const values = productC(' 12 ', '5', ' Sword // of light ');
     values[5] = 'x';
     const doc = parseDocument(values.join('@'), 'IBSProduct.txt');
-    assert.deepEqual(doc.records[0].values, values);
+    assert.deepEqual(doc.values[0], values);
     assert.equal(doc.lines[0].comment, '');
   });
 

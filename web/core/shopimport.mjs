@@ -73,15 +73,18 @@ function columnError(name, lineNo, count, expected) {
 }
 
 /**
- * Line records, working records and newline of one file's text. Working
- * records carry the row's values, line number and line record (whose internal
- * ID pairing gives to the client line as well).
+ * Line records, working records and newline of one file's text. The working
+ * records of the data lines are two lists in step: `values` (the row's column
+ * values) and `records` (its line record, which holds the internal ID made by
+ * `newId`). Two flat lists instead of one object per row: a 60,000-row file
+ * then leaves far less for the garbage collector to copy.
  */
-export function parseDocument(text, name) {
+export function parseDocument(text, name, newId = uid) {
   const expected = SHAPES[name];
   const server = isServerFile(name);
   const lines = [];
   const records = [];
+  const rowValues = [];
   forEachLine(text, (raw, eol, lineNo) => {
     if (holdsNoRow(raw)) {
       lines.push({ raw, eol });
@@ -103,11 +106,12 @@ export function parseDocument(text, name) {
       if (values.length !== expected) throw columnError(name, lineNo, values.length, expected);
       if (!DIGITS.test(values[0].trim())) throw new Error(`${name}, line ${lineNo}: ID invalid.`);
     }
-    const record = { raw, eol, id: uid(), fields: values.slice(), comment };
+    const record = { raw, eol, id: newId(), fields: values.slice(), comment };
     lines.push(record);
-    records.push({ values, line: lineNo, record });
+    records.push(record);
+    rowValues.push(values);
   });
-  return { lines, records, newline: text.includes('\r\n') ? '\r\n' : '\n' };
+  return { lines, records, values: rowValues, newline: text.includes('\r\n') ? '\r\n' : '\n' };
 }
 
 /** Map from key to working record; the first key seen twice stops the import. */
@@ -132,17 +136,19 @@ function decodeEntry(value, fallback) {
  * file order. `missing` and `leftover` word the two ways pairing can fail.
  */
 function pairRows(parsed, spec) {
-  const clients = uniqueMap(parsed[spec.client].records, (r) => spec.clientKey(r.values), spec.client);
-  const servers = parsed[spec.server].records;
-  const keys = servers.map((r) => spec.serverKey(r.values));
+  const client = parsed[spec.client];
+  const server = parsed[spec.server];
+  // Client key -> position of the client row.
+  const clients = uniqueMap(client.values.map((_, i) => i), (i) => spec.clientKey(client.values[i]), spec.client);
+  const keys = server.values.map((values) => spec.serverKey(values));
   uniqueMap(keys, (k) => k, spec.server);
-  const rows = servers.map((srv, i) => {
-    const cli = clients.get(keys[i]);
-    if (!cli) throw new Error(spec.missing(keys[i]));
-    clients.delete(keys[i]);
-    const { id, comment } = srv.record;
-    cli.record.id = id; // both lines now stand for one row
-    return { id, s: srv.values, c: cli.values, comment };
+  const rows = keys.map((key, i) => {
+    const at = clients.get(key);
+    if (at === undefined) throw new Error(spec.missing(key));
+    clients.delete(key);
+    const { id, comment } = server.records[i];
+    client.records[at].id = id; // both lines now stand for one row
+    return { id, s: server.values[i], c: client.values[at], comment };
   });
   if (clients.size > 0) throw new Error(spec.leftover(clients.size));
   return rows;
@@ -220,6 +226,8 @@ export function learnTabs(packages, categories) {
   return [...tabs.values()].sort((a, b) => orderOf(a.root) - orderOf(b.root));
 }
 
+const PAIRED_CLIENT_FILES = new Set([PRODUCT_PAIRING.client, PACKAGE_PAIRING.client]);
+
 /**
  * A new project from the five shop files (`fileMap`: file name -> bytes or
  * already decoded text). Throws the first failure; builds nothing partial.
@@ -237,16 +245,19 @@ export function importShop(fileMap, options = {}) {
   const docs = {};
   for (const file of FILES) {
     const { text, encoding, bom } = decodeEntry(get(file), fallback);
-    const { lines, records, newline } = parseDocument(text, file);
-    parsed[file] = { records };
+    // Client product and package lines take the ID of their server row when
+    // paired (an unpaired one stops the import), so they need no ID of their own.
+    const newId = PAIRED_CLIENT_FILES.has(file) ? () => '' : uid;
+    const { lines, records, values, newline } = parseDocument(text, file, newId);
+    parsed[file] = { records, values };
     docs[file] = { encoding, bom, lines, newline };
   }
   const p = newProject(name);
   p.products = pairRows(parsed, PRODUCT_PAIRING);
   p.packages = pairRows(parsed, PACKAGE_PAIRING);
-  const categoryRecords = parsed['IBSCategory.txt'].records;
-  uniqueMap(categoryRecords, (r) => keyOf(r.values[0]), 'IBSCategory.txt');
-  p.categories = categoryRecords.map((r) => ({ id: r.record.id, c: r.values }));
+  const categories = parsed['IBSCategory.txt'];
+  uniqueMap(categories.values, (values) => keyOf(values[0]), 'IBSCategory.txt');
+  p.categories = categories.values.map((c, i) => ({ id: categories.records[i].id, c }));
   p.currencies = learnTabs(p.packages, p.categories);
   p.docs = docs;
   p.imported = true;
