@@ -62,7 +62,7 @@ describe('start-up and saving', () => {
     });
   });
 
-  test('a blank project name is refused and changes nothing', async () => {
+  test('a blank project name is refused; a name with markup stays text everywhere', async () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
       await page.locator('[data-view="settings"]').click();
@@ -71,6 +71,14 @@ describe('start-up and saving', () => {
       assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
       assert.ok(await page.locator('#undo').isDisabled());
       assert.equal(await page.locator('.timeline').count(), 0);
+      assert.equal(await page.locator('main p', { hasText: 'No recorded changes yet.' }).count(), 1);
+
+      const tricky = `<img src=x id="injected">"quoted" & 'single'`;
+      await saveSettings(page, { projectName: tricky, notes: '</textarea><b id="bold">notes</b>' });
+      assert.equal(await page.locator('#side-project-name').textContent(), tricky);
+      assert.equal(await page.locator('[name="projectName"]').inputValue(), tricky);
+      assert.equal(await page.locator('[name="notes"]').inputValue(), '</textarea><b id="bold">notes</b>');
+      assert.equal(await page.locator('#injected, #bold').count(), 0);
     });
   });
 });
