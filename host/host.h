@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform.h"
 #include "watchdog.h"
 
 namespace kramo {
@@ -20,6 +21,14 @@ struct Host {
   std::atomic<int64_t> last{0};  // Unix seconds of the last request past the gate
   QuitSignal quit;               // closed once to stop the host
   std::string lastExport;        // the last export folder of this process (under mu)
+
+  // The workspace file this process wrote last and its revision (under mu), so that
+  // the next save need not read and check the whole file again while it is unchanged.
+  struct Saved {
+    bool known = false;
+    platform::FileStamp stamp;
+    int64_t revision = 0;
+  } saved;
 
   std::string url() const { return "http://" + host + "/s/" + token + "/"; }
 };

@@ -97,6 +97,9 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void readBody() {
+    // Beast reads at most the buffer's free capacity per call; a buffer sized for
+    // the header would take a large body in thousands of tiny reads.
+    buffer_.reserve(1 << 16);
     stream_.expires_at(deadline_);
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec == http::error::body_limit) {
@@ -273,6 +276,10 @@ class BeastServer final : public HttpServer {
       if (ec) {
         log::line("http: Accept error: " + ec.message());
       } else {
+        // Replies go out in more than one write; Nagle's algorithm would hold
+        // the last one back until the client's delayed acknowledgement.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         std::make_shared<Session>(std::move(socket), shared_)->run();
       }
       accept();

@@ -364,7 +364,9 @@ void appendCompact(std::string& out, std::string_view valid) {
 }
 
 void appendIndented(std::string& out, std::string_view valid, int level) {
-  out.reserve(out.size() + valid.size() + valid.size() / 4);
+  // Indentation typically doubles or triples a compact document; growing the
+  // string step by step would copy it several times.
+  out.reserve(out.size() + valid.size() * 3);
   Walker<Mode::Indent> w(valid, skipSpace(valid, 0), &out, level);
   w.value(0);
 }

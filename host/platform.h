@@ -59,6 +59,15 @@ Error makeTempDir(const std::string& parent, const std::string& prefix, std::str
 Error removeTree(const std::string& path);
 // Renames a folder to a name that must not exist yet, durably.
 Error renameFolder(const std::string& from, const std::string& to);
+// The identity of a file's current content: a replaced file (new inode) or one
+// written in place (new modification time or size) gets a different stamp.
+struct FileStamp {
+  uint64_t device = 0, inode = 0, size = 0;
+  int64_t modifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+Error fileStamp(const std::string& path, FileStamp& out);
+
 // Opens a file for appending (created 0600 when missing); null on failure.
 std::FILE* openAppend(const std::string& path);
 

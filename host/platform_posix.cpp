@@ -219,25 +219,31 @@ Error readFile(const std::string& path, std::string& out, bool* missing) {
     ::close(fd);
     return sysError("read", path, EISDIR);
   }
-  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-  size_t chunk = 1 << 20;
+  // Read the size the file has now in one piece, then whatever it may have grown by.
+  out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  size_t got = 0;
+  char extra[65536];
   for (;;) {
-    size_t old = out.size();
-    out.resize(old + chunk);
-    ssize_t n = ::read(fd, out.data() + old, chunk);
+    bool intoString = got < out.size();
+    char* dst = intoString ? out.data() + got : extra;
+    size_t room = intoString ? out.size() - got : sizeof extra;
+    ssize_t n = ::read(fd, dst, room);
     if (n < 0) {
-      if (errno == EINTR) {
-        out.resize(old);
-        continue;
-      }
+      if (errno == EINTR) continue;
       int err = errno;
       ::close(fd);
       out.clear();
       return sysError("read", path, err);
     }
-    out.resize(old + static_cast<size_t>(n));
     if (n == 0) break;
+    if (intoString) {
+      got += static_cast<size_t>(n);
+    } else {
+      out.append(extra, static_cast<size_t>(n));
+      got = out.size();
+    }
   }
+  out.resize(got);
   ::close(fd);
   return std::nullopt;
 }
@@ -298,6 +304,16 @@ Error renameFolder(const std::string& from, const std::string& to) {
   if (::lstat(to.c_str(), &st) == 0) return "rename " + from + " " + to + ": " + std::strerror(EEXIST);
   if (::rename(from.c_str(), to.c_str()) != 0) return "rename " + from + " " + to + ": " + std::strerror(errno);
   return syncFolder(parentOf(to));
+}
+
+Error fileStamp(const std::string& path, FileStamp& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return sysError("stat", path, errno);
+  out.device = static_cast<uint64_t>(st.st_dev);
+  out.inode = static_cast<uint64_t>(st.st_ino);
+  out.size = static_cast<uint64_t>(st.st_size);
+  out.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return std::nullopt;
 }
 
 std::FILE* openAppend(const std::string& path) {

@@ -94,8 +94,18 @@ Error atomicWrite(const std::string& path, std::string_view bytes, bool backup) 
   return std::nullopt;
 }
 
+namespace {
+std::string statePrefix(int64_t revision) {
+  return "{\n  \"revision\": " + std::to_string(revision) + ",\n  \"project\": ";
+}
+// The length of the project part of an encoded state (all but prefix and "\n}").
+size_t storedProjectSize(const std::string& text, int64_t revision) {
+  return text.size() - statePrefix(revision).size() - 2;
+}
+}  // namespace
+
 std::string encodeState(int64_t revision, std::string_view project) {
-  std::string out = "{\n  \"revision\": " + std::to_string(revision) + ",\n  \"project\": ";
+  std::string out = statePrefix(revision);
   json::appendIndented(out, project, 1);
   out.append("\n}");
   return out;
@@ -155,18 +165,32 @@ void saveRoute(Host& host, const Request& req, Reply& reply) {
   if (auto e = validProject(project)) return bad(reply, 400, *e);
 
   std::lock_guard lock(host.mu);
-  LoadedState state;
-  if (auto e = loadState(host, state))
-    return bad(reply, 409, "Workspace cannot be read. Recover the backup first: " + *e);
-  if (posted != state.revision)
-    return bad(reply, 409, "Workspace changed in another window. Save a .mvkramo copy and reload before continuing");
-  state.file.clear();
-  state.file.shrink_to_fit();
-
-  int64_t next = state.revision + 1;
-  std::string text = encodeState(next, project);
   std::string path = workspacePath(host);
+  int64_t stored = 0;
+  platform::FileStamp stamp;
+  if (host.saved.known && !platform::fileStamp(path, stamp) && stamp == host.saved.stamp) {
+    stored = host.saved.revision;  // still the file this process wrote and verified
+  } else {
+    LoadedState state;
+    if (auto e = loadState(host, state))
+      return bad(reply, 409, "Workspace cannot be read. Recover the backup first: " + *e);
+    stored = state.revision;
+  }
+  if (posted != stored)
+    return bad(reply, 409, "Workspace changed in another window. Save a .mvkramo copy and reload before continuing");
+
+  int64_t next = stored + 1;
+  std::string text = encodeState(next, project);
+  // Indentation makes the stored project larger than the posted one. One that would
+  // no longer pass the size check when read back is refused now: stored, it would
+  // leave a workspace that cannot be opened again.
+  if (storedProjectSize(text, next) > kProjectMax) return bad(reply, 400, "Project size is invalid");
+  host.saved.known = false;
   if (auto e = atomicWrite(path, text, true)) return bad(reply, 500, *e);
+  if (!platform::fileStamp(path, host.saved.stamp)) {
+    host.saved.known = true;
+    host.saved.revision = next;
+  }
 
   std::string out = "{\"path\":";
   json::appendQuoted(out, path);
@@ -206,6 +230,7 @@ void restoreRoute(Host& host, Reply& reply) {
   }
 
   int64_t next = std::max(backupRevision, currentRevision) + 1;
+  host.saved.known = false;
   if (auto e = atomicWrite(path, encodeState(next, project), false)) return bad(reply, 500, *e);
   sendJSON(reply, 200, stateReply(next, project));
 }

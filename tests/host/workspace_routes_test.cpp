@@ -66,6 +66,36 @@ TEST_F(Workspace, SavesWithRevisionsAndKeepsTheBackupOneSaveBehind) {
                                                            "workspace.json.bak"}));
 }
 
+TEST_F(Workspace, NoticesAWorkspaceFileChangedBehindItsBack) {
+  ASSERT_EQ(host->call("POST", "api/autosave", save(0, project("\"n\":1"))).status, 200);
+  // Another process (a second host on the folder) saves revision 7 in between.
+  std::string other = "{\n  \"revision\": 7,\n  \"project\": " + project("\"n\":9") + "\n}";
+  writeFile(ws() + ".new", other);
+  ASSERT_EQ(std::rename((ws() + ".new").c_str(), ws().c_str()), 0);
+  EXPECT_EQ(host->call("POST", "api/autosave", save(1, project("\"n\":2"))).body, kConflict);
+  EXPECT_EQ(readFile(ws()), other);
+  // Damaged in place: refused as unreadable, left as it is.
+  ASSERT_EQ(host->call("POST", "api/autosave", save(7, project("\"n\":3"))).status, 200);
+  std::string damaged = readFile(ws());
+  damaged.resize(damaged.size() - 2);
+  writeFile(ws(), damaged);
+  EXPECT_EQ(host->call("POST", "api/autosave", save(8, project())).status, 409);
+  EXPECT_EQ(readFile(ws()), damaged);
+}
+
+TEST_F(Workspace, RefusesAProjectThatWouldBeTooLargeOnceStored) {
+  ASSERT_EQ(host->call("POST", "api/autosave", save(0, project())).status, 200);
+  std::string before = readFile(ws());
+  // 8 MB as posted; one element per line once indented, 36 MB.
+  std::string ones;
+  for (int i = 0; i < 4000000; ++i) ones += i ? ",1" : "1";
+  Response r = host->call("POST", "api/autosave", save(1, project("\"ones\":[" + ones + "]")));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(r.body.substr(0, 200), "{\"error\":\"Project size is invalid\"}\n");
+  EXPECT_TRUE(readFile(ws()) == before);
+  EXPECT_EQ(host->call("POST", "api/autosave", save(1, project())).status, 200);
+}
+
 TEST_F(Workspace, RefusesBadBodiesAndEnvelopesWithoutWriting) {
   struct Case {
     std::string body;

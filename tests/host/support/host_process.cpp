@@ -75,10 +75,15 @@ std::string makeFakeTools(const TempDir& dir) {
   return bin;
 }
 
+std::string& hostBinary() {
+  static std::string path = KRAMO_BINARY;
+  return path;
+}
+
 std::unique_ptr<HostProcess> HostProcess::spawn(const Launch& launch) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv{KRAMO_BINARY};
+  std::vector<std::string> argv{hostBinary()};
   argv.insert(argv.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());

@@ -34,6 +34,9 @@ std::vector<std::string> listDir(const std::string& path);
 // its name and arguments, one per line, to calls.log in that folder and exits.
 std::string makeFakeTools(const TempDir& dir);
 
+// The executable to start (the one built with the tests unless changed).
+std::string& hostBinary();
+
 struct Launch {
   std::vector<std::string> args;          // after the program name
   std::string pathEnv;                    // PATH for the host (fake tools); empty: an empty folder

@@ -31,6 +31,7 @@ Response send(unsigned short port, const Call& call) {
     beast::tcp_stream stream(io);
     stream.expires_after(std::chrono::seconds(60));
     stream.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
+    stream.socket().set_option(tcp::no_delay(true));
     http::request<http::string_body> req(http::string_to_verb(call.method), call.target, 11);
     if (req.method() == http::verb::unknown) req.method_string(call.method);
     req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
@@ -45,6 +46,7 @@ Response send(unsigned short port, const Call& call) {
     if (!call.body.empty() || call.method == "POST") req.prepare_payload();
     http::write(stream, req);
     beast::flat_buffer buffer;
+    buffer.reserve(1 << 16);  // else large replies arrive in tiny reads
     http::response_parser<http::string_body> parser;
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
     if (call.method == "HEAD") parser.skip(true);

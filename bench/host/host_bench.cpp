@@ -1,0 +1,160 @@
+// Autosave through the host against the same file work done directly, in one run.
+//
+//   host-bench <path to kramo-studio>
+//
+// For projects of about 1, 8 and 30 MB (as stored, indented) it times the "api/autosave" round trip
+// (request, envelope check, revision check, indented write, backup copy, read-backs,
+// reply) and a baseline that does only the file work of a save: write a temporary
+// file, flush it, rename it over the workspace file, flush the folder, read it back,
+// plus the backup copy the same way. It prints the ratio host / baseline (target
+// 1.3 or less), the idle host's resident memory (target 15 MB or less) and the size
+// of the executable.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host_process.h"
+#include "workspace_store.h"
+
+using namespace kramo;
+using namespace kramo::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A project shaped like a real shop: rows of short text columns.
+std::string makeProject(size_t targetBytes) {
+  std::string p = R"({"format":"moravent-kramo","version":1,"name":"Bench","products":[)";
+  size_t row = 0;
+  while (p.size() < targetBytes) {
+    if (row) p.push_back(',');
+    p += R"({"id":"p)" + std::to_string(row) + R"(","s":[)";
+    for (int c = 0; c < 19; ++c) p += (c ? ",\"" : "\"") + std::to_string(row * 19 + c) + "\"";
+    p += R"(],"c":[)";
+    for (int c = 0; c < 17; ++c) p += (c ? ",\"" : "\"") + std::string(c == 1 ? "Item name <x>" : "12.5") + "\"";
+    p += R"(],"comment":""})";
+    ++row;
+  }
+  return p + R"(],"packages":[],"categories":[]})";
+}
+
+void writeSynced(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
+    std::perror("baseline write");
+    std::exit(1);
+  }
+  ::close(fd);
+}
+
+void syncFolder(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// One atomic replace done by hand: temp, flush, rename, flush folder, read back.
+void replaceDirectly(const std::string& dir, const std::string& path, const std::string& bytes) {
+  std::string temp = path + ".bench.tmp";
+  writeSynced(temp, bytes);
+  if (readFile(temp).size() != bytes.size()) std::exit(1);
+  ::rename(temp.c_str(), path.c_str());
+  syncFolder(dir);
+  if (readFile(path).size() != bytes.size()) std::exit(1);
+}
+
+void baselineSave(const std::string& dir, const std::string& bytes) {
+  std::string path = dir + "/workspace.json";
+  std::string old = readFile(path);
+  replaceDirectly(dir, path + ".bak", old);
+  replaceDirectly(dir, path, bytes);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+long rssKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: host-bench <path to kramo-studio>\n");
+    return 2;
+  }
+  hostBinary() = argv[1];
+  struct stat st {};
+  ::stat(argv[1], &st);
+
+  TempDir idleDir;
+  auto idle = HostProcess::start(idleDir.path());
+  idle->call("GET", "api/init");
+  idle->call("GET", "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  long idleRss = rssKiB(idle->pid);
+  idle->call("POST", "api/quit");
+
+  std::printf("host autosave round trip vs direct file work (median of runs; target ratio <= 1.30)\n");
+  std::printf("%10s %12s %12s %8s\n", "project", "host ms", "direct ms", "ratio");
+  double worst = 0;
+  for (size_t mb : {1, 8, 30}) {
+    // Sized by the stored (indented) file, which must stay within the 32 MiB bound.
+    std::string sample = makeProject(1000 * 1000);
+    double growth = static_cast<double>(encodeState(1, sample).size()) / static_cast<double>(sample.size());
+    std::string project = makeProject(static_cast<size_t>(static_cast<double>(mb) * 1e6 / growth));
+    int runs = mb >= 30 ? 5 : 9;
+    TempDir hostDir, directDir;
+    auto host = HostProcess::start(hostDir.path());
+    // The stored file the baseline works on is the one the host writes.
+    std::string stored = encodeState(1, project);
+    writeFile(directDir / "workspace.json", stored);
+    std::vector<double> hostTimes, directTimes;
+    int64_t revision = 0;
+    for (int i = 0; i < runs + 1; ++i) {  // the first of each is a warm-up
+      std::string body = "{\"revision\":" + std::to_string(revision) + ",\"project\":" + project + "}";
+      auto t0 = Clock::now();
+      Response r = host->call("POST", "api/autosave", body);
+      auto t1 = Clock::now();
+      if (r.status != 200) {
+        std::fprintf(stderr, "autosave failed: %d %s\n", r.status, r.body.c_str());
+        return 1;
+      }
+      ++revision;
+      auto t2 = Clock::now();
+      baselineSave(directDir.path(), stored);
+      auto t3 = Clock::now();
+      if (i > 0) {
+        hostTimes.push_back(seconds(t0, t1));
+        directTimes.push_back(seconds(t2, t3));
+      }
+    }
+    double h = median(hostTimes) * 1000, d = median(directTimes) * 1000;
+    worst = std::max(worst, h / d);
+    std::printf("%7.1f MB %12.1f %12.1f %8.2f\n", static_cast<double>(stored.size()) / 1e6, h, d, h / d);
+    if (mb == 30)
+      std::printf("host resident memory after 30 MB saves: %.1f MB\n", static_cast<double>(rssKiB(host->pid)) / 1024.0);
+    host->call("POST", "api/quit");
+  }
+  std::printf("worst autosave ratio: %.2f (target <= 1.30)\n", worst);
+  std::printf("idle host resident memory: %.1f MB (target <= 15 MB)\n", static_cast<double>(idleRss) / 1024.0);
+  std::printf("executable size: %.1f MB\n", static_cast<double>(st.st_size) / (1024.0 * 1024.0));
+  return 0;
+}
