@@ -140,6 +140,7 @@ describe('import failures, in the order their tests run', () => {
     ['20 server values', shopWith({ 'CashShopProduct.txt': crlf('// x', `${S}\t0`) }), cols('CashShopProduct.txt', 2, 20, 19)],
     ['a header without "//"', shopWith({ 'CashShopProduct.txt': crlf('ID\tNumber', S) }), cols('CashShopProduct.txt', 1, 2, 19)],
     ['a server value that is not digits', shopWith({ 'CashShopPackage.txt': crlf(packageS('30', '-1').join('\t')) }), 'CashShopPackage.txt, line 1: invalid numeric value.'],
+    ['a no-break space between server values', shopWith({ 'CashShopProduct.txt': crlf(productS().join('\t').replace('\t7181', '\u00a07181') + '\t0') }), 'CashShopProduct.txt, line 1: invalid numeric value.'],
     ['"@" in a client name', shopWith({ 'IBSProduct.txt': crlf(productC('1000', '1000', 'a@b').join('@')) }), cols('IBSProduct.txt', 1, 18, 17)],
     ['a trailing "@"', shopWith({ 'IBSCategory.txt': crlf(CATEGORY_LINES[0], `${CATEGORY_LINES[1]}@`) }), cols('IBSCategory.txt', 2, 8, 7)],
     ['a client ID that is not digits', shopWith({ 'IBSCategory.txt': crlf('x1@WCoin C@200@201@10@1@1') }), 'IBSCategory.txt, line 1: ID invalid.'],

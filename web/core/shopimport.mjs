@@ -7,8 +7,10 @@ import { decodeBytes } from './encoding.mjs';
 import { assertProject, clone, newProject, uid } from './project.mjs';
 
 const DIGITS = /^[0-9]+$/;
-const DIGITS_AND_SPACE = /^[0-9\s]*$/;
-const SPACE_RUN = /\s+/;
+// Server columns are separated by runs of spaces and tabs, the white space a
+// game server's own reader skips; any other character makes a value invalid.
+const DIGITS_AND_BLANKS = /^[0-9 \t]*$/;
+const BLANK_RUN = /[ \t]+/;
 
 /** Standard string-to-number reading: blanks ignored, empty text is 0, else NaN. */
 const numeric = (text) => Number(text);
@@ -93,14 +95,16 @@ export function parseDocument(text, name, newId = uid) {
     let values;
     let comment = '';
     if (server) {
-      // The first "//" starts the comment; the rest splits at runs of white space.
+      // The first "//" starts the comment; the rest splits at runs of spaces and tabs.
       const cut = raw.indexOf('//');
       const body = cut < 0 ? raw : raw.slice(0, cut);
       if (cut >= 0) comment = raw.slice(cut + 2).trim();
-      values = body.trim().split(SPACE_RUN);
+      values = body.split(BLANK_RUN);
+      if (values[0] === '') values.shift();
+      if (values.length > 0 && values[values.length - 1] === '') values.pop();
       if (values.length !== expected) throw columnError(name, lineNo, values.length, expected);
-      // Values are the runs between white space, so all are digits when the body holds nothing else.
-      if (!DIGITS_AND_SPACE.test(body)) throw new Error(`${name}, line ${lineNo}: invalid numeric value.`);
+      // Values are the runs between blanks, so all are digits when the body holds nothing else.
+      if (!DIGITS_AND_BLANKS.test(body)) throw new Error(`${name}, line ${lineNo}: invalid numeric value.`);
     } else {
       values = raw.split('@');
       if (values.length !== expected) throw columnError(name, lineNo, values.length, expected);
