@@ -118,7 +118,7 @@ export function parseDocument(text, name, newId = uid) {
   return { lines, records, values: rowValues, newline: text.includes('\r\n') ? '\r\n' : '\n' };
 }
 
-/** Map from key to working record; the first key seen twice stops the import. */
+/** Map from key to item over a list of working records (or their positions); the first key seen twice stops the import. */
 export function uniqueMap(rows, key, name) {
   const map = new Map();
   for (const row of rows) {

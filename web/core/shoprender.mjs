@@ -18,6 +18,9 @@ export function canonicalRow(name, values, comment = '') {
   return comment ? `${text}\t// ${comment}` : text;
 }
 
+/** The comment a row writes on its line: server files only; an absent comment is empty. */
+const rowComment = (name, row) => (isServerFile(name) ? row.comment || '' : '');
+
 /** The two header lines of a generated server file. */
 export function serverHeader(name) {
   const fields = name === 'CashShopProduct.txt' ? PRODUCT_FIELDS : PACKAGE_FIELDS;
@@ -26,9 +29,8 @@ export function serverHeader(name) {
 
 function renderGenerated(name, rows) {
   const { side } = FILE_ROWS[name];
-  const server = isServerFile(name);
-  const texts = rows.map((row) => canonicalRow(name, row[side], server ? row.comment || '' : ''));
-  const lines = server ? [...serverHeader(name), ...texts, 'end'] : texts;
+  const texts = rows.map((row) => canonicalRow(name, row[side], rowComment(name, row)));
+  const lines = isServerFile(name) ? [...serverHeader(name), ...texts, 'end'] : texts;
   return lines.map((line) => line + CRLF).join('');
 }
 
@@ -40,8 +42,6 @@ function sameValues(a, b) {
 
 function renderImported(name, doc, rows) {
   const { side } = FILE_ROWS[name];
-  const server = isServerFile(name);
-  const commentOf = (row) => (server ? row.comment || '' : '');
   // Rows not yet written, by internal ID; a row leaves the map once written.
   const pending = new Map();
   for (const row of rows) pending.set(row.id, row);
@@ -53,7 +53,7 @@ function renderImported(name, doc, rows) {
     for (const row of rows) {
       if (!pending.delete(row.id)) continue;
       if (endsOpen) out.push(doc.newline);
-      out.push(canonicalRow(name, row[side], commentOf(row)), doc.newline);
+      out.push(canonicalRow(name, row[side], rowComment(name, row)), doc.newline);
       endsOpen = false;
     }
     newRowsWritten = true;
@@ -65,15 +65,15 @@ function renderImported(name, doc, rows) {
     } else {
       const row = pending.get(line.id);
       if (!row) continue; // deleted, or already moved in front of "end"
-      const comment = commentOf(row);
+      const comment = rowComment(name, row);
       if (!sameValues(row[side], line.fields) || comment !== (line.comment || '')) {
         text = canonicalRow(name, row[side], comment);
       }
       pending.delete(row.id);
     }
     out.push(text, line.eol);
-    // Raw text never holds CR or LF, so only the terminator decides.
-    if (text !== '' || line.eol !== '') endsOpen = line.eol === '';
+    if (line.eol !== '') endsOpen = false;
+    else if (text !== '') endsOpen = !/[\r\n]$/.test(text);
   }
   if (!newRowsWritten) writeNewRows();
   return out.join('');
