@@ -27,9 +27,14 @@ export function serverHeader(name) {
   return [`// Moravent Kramo Studio | ${MAKER_URL}`, `//${fields.join('\t')}`];
 }
 
-function renderGenerated(name, rows) {
-  const { side } = FILE_ROWS[name];
-  const texts = rows.map((row) => canonicalRow(name, row[side], rowComment(name, row)));
+/** The rows of a file as it would be written: internal ID, values and (server files) comment, in project order. */
+export function currentRecords(p, name) {
+  const { list, side } = FILE_ROWS[name];
+  return (p[list] || []).map((row) => ({ id: row.id, values: row[side], comment: rowComment(name, row) }));
+}
+
+function renderGenerated(name, records) {
+  const texts = records.map((r) => canonicalRow(name, r.values, r.comment));
   const lines = isServerFile(name) ? [...serverHeader(name), ...texts, 'end'] : texts;
   return lines.map((line) => line + CRLF).join('');
 }
@@ -40,6 +45,8 @@ function sameValues(a, b) {
   return true;
 }
 
+// Reads the rows themselves rather than `currentRecords`: on a 60,000-row shop
+// this runs after every change, and one object less per row is felt.
 function renderImported(name, doc, rows) {
   const { side } = FILE_ROWS[name];
   // Rows not yet written, by internal ID; a row leaves the map once written.
@@ -82,8 +89,9 @@ function renderImported(name, doc, rows) {
 /** The complete text of one of the five files for the project `p` (the project is not tested). */
 export function renderFile(p, name) {
   const doc = p.docs?.[name];
-  const rows = p[FILE_ROWS[name].list] || [];
-  return doc ? renderImported(name, doc, rows) : renderGenerated(name, rows);
+  return doc
+    ? renderImported(name, doc, p[FILE_ROWS[name].list] || [])
+    : renderGenerated(name, currentRecords(p, name));
 }
 
 /**
