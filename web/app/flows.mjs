@@ -40,8 +40,15 @@ const PROFILE = 'MUDevs TXT 19/28 + IBS 17/27/7';
 
 // ---------------------------------------------------------------- helpers
 
-/** Lets the browser paint and handle input between long steps. */
-const yieldToPage = () => new Promise((resolve) => setTimeout(resolve, 0));
+/**
+ * Lets the browser paint (the status bar above all) and handle input between
+ * long steps: after the next frame, or after 50 ms where no frame comes
+ * (a hidden window gets no animation frames).
+ */
+const yieldToPage = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve, 0));
+  setTimeout(resolve, 50);
+});
 
 const errorsOf = (issues) => issues.filter((issue) => issue.level === 'error');
 const warningsOf = (issues) => issues.filter((issue) => issue.level === 'warning');
@@ -74,6 +81,24 @@ export function safeName(name) {
   let out = String(name ?? '').replace(/[^\p{L}\p{N} ._-]/gu, '_').slice(0, 80);
   if (/[\uD800-\uDBFF]$/.test(out)) out = out.slice(0, -1);
   return out || 'Moravent-Kramo';
+}
+
+/**
+ * Replaces the project as one undo step and shows the Shop view. The view is
+ * chosen before the replacement so that its one render draws the Shop view:
+ * a render runs every check on the whole project, which takes seconds on a
+ * shop at the size limits. A refusal leaves the view as it was.
+ */
+async function replaceAndShowShop(project, label) {
+  const previous = state.view;
+  state.view = 'store';
+  let replaced = false;
+  try {
+    replaced = await changeProject(project, label);
+  } finally {
+    if (!replaced) state.view = previous;
+  }
+  return replaced;
 }
 
 // ---------------------------------------------------------------- download
@@ -190,9 +215,7 @@ export async function importShopFiles(list) {
     ]);
     closeModal();
     if (choice !== 'import-open') return;
-    if (!(await changeProject(project, 'Import Kramo'))) return;
-    state.view = 'store';
-    render();
+    if (!(await replaceAndShowShop(project, 'Import Kramo'))) return;
     toast('All five files imported without dropping rows.');
   } finally {
     status();
@@ -208,9 +231,7 @@ export async function importProjectFile(file) {
   const question = `Open “${project.name}” with ${project.packages.length} offers? `
     + 'The current project remains available through Undo.';
   if (!(await confirm('Open project', question, 'Open'))) return;
-  if (!(await changeProject(project, 'Open .mvkramo project'))) return;
-  state.view = 'store';
-  render();
+  if (!(await replaceAndShowShop(project, 'Open .mvkramo project'))) return;
   toast('Project opened.');
 }
 
@@ -236,9 +257,7 @@ export async function newProjectDialog() {
   const season = dialog.querySelector('[name="new-project-season"]').value;
   closeModal();
   if (!name) throw new Error(MSG.nameRequired);
-  if (!(await changeProject(newProject(name, season), 'New project'))) return;
-  state.view = 'store';
-  render();
+  await replaceAndShowShop(newProject(name, season), 'New project');
 }
 
 // ---------------------------------------------------------------- export
