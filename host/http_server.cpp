@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "log.h"
+#include "reply.h"
 
 namespace kramo {
 namespace {
@@ -25,15 +26,12 @@ struct Shared {
   ServerLimits limits;
 };
 
+// A reply the server makes itself, before any handler runs (a request it cannot
+// read); it carries the security headers like every other reply.
 Reply plainReply(int status, const std::string& text) {
   Reply r;
-  r.status = status;
-  // Security headers also on replies the server makes before any handler runs.
-  r.set("X-Content-Type-Options", "nosniff");
-  r.set("Referrer-Policy", "no-referrer");
-  r.set("X-Frame-Options", "DENY");
-  r.set("Content-Type", "text/plain; charset=utf-8");
-  r.body = text + "\n";
+  setSecurityHeaders(r);
+  plainError(r, status, text);
   return r;
 }
 

@@ -40,8 +40,12 @@ const std::map<std::string, std::string> kFiles = {
 
 std::string filesJson(const std::map<std::string, std::string>& files) {
   std::string out = "{";
-  for (const auto& [name, bytes] : files) out += (out.size() > 1 ? "," : "") + ("\"" + name + "\":\"" + b64(bytes) + "\"");
-  return out + "}";
+  for (const auto& [name, bytes] : files) {
+    if (out.size() > 1) out.push_back(',');
+    out.append("\"").append(name).append("\":\"").append(b64(bytes)).append("\"");
+  }
+  out.push_back('}');
+  return out;
 }
 
 std::string body(const std::string& files, const std::string& p, const std::string& name) {

@@ -1,6 +1,8 @@
 // The request gate and the method rules, against the real executable.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "host_process.h"
 
 namespace kramo::test {
@@ -115,7 +117,13 @@ TEST_F(Gate, HeaderLimitAndMalformedRequests) {
   EXPECT_EQ(r.status, 431);
   std::string raw = sendRaw(host->port, "GARBAGE\r\n\r\n");
   EXPECT_EQ(raw.rfind("HTTP/1.1 400", 0), 0u) << raw;
-  // The host still serves after both.
+  // A header that never ends is cut off after its 5 seconds.
+  auto start = std::chrono::steady_clock::now();
+  bool closed = false;
+  sendRaw(host->port, "GET " + host->prefix + " HTTP/1.1\r\nHost: 127.0.0.1\r\n", 15, &closed);
+  EXPECT_TRUE(closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+  // The host still serves after all of them.
   EXPECT_EQ(host->call("GET", "api/heartbeat").status, 200);
 }
 

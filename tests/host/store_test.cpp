@@ -67,7 +67,9 @@ TEST(ValidProject, ChecksOnlyTheEnvelope) {
     }
   }
   // Both size bounds are inclusive.
-  std::string at30 = "{" + std::string(28, ' ') + "}";
+  std::string at30(30, ' ');
+  at30.front() = '{';
+  at30.back() = '}';
   EXPECT_EQ(validProject(at30).value_or(""), "Unsupported project format");
   std::string atMax = kMinimal.substr(0, kMinimal.size() - 1) + std::string(kProjectMax - kMinimal.size(), ' ') + "}";
   ASSERT_EQ(atMax.size(), kProjectMax);

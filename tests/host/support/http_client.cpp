@@ -63,20 +63,25 @@ Response send(unsigned short port, const Call& call) {
   return out;
 }
 
-std::string sendRaw(unsigned short port, const std::string& bytes) {
+std::string sendRaw(unsigned short port, const std::string& bytes, int waitSeconds, bool* closed) {
   std::string got;
+  if (closed) *closed = false;
   try {
     net::io_context io;
     tcp::socket socket(io);
     socket.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
     net::write(socket, net::buffer(bytes));
-    timeval tv{5, 0};
+    timeval tv{waitSeconds, 0};
     setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     char buf[4096];
     for (;;) {
       beast::error_code ec;
       size_t n = socket.read_some(net::buffer(buf), ec);
       got.append(buf, n);
+      if (ec == net::error::eof || ec == net::error::connection_reset) {
+        if (closed) *closed = true;
+        break;
+      }
       if (ec) break;
     }
   } catch (const std::exception&) {

@@ -27,7 +27,8 @@ struct Call {
 
 Response send(unsigned short port, const Call& call);
 
-// Sends raw bytes and returns what the server answered until it closed (or 5 s).
-std::string sendRaw(unsigned short port, const std::string& bytes);
+// Sends raw bytes and returns what the server answered until it closed (or until
+// `waitSeconds` passed without a byte). `closed` tells whether the server closed.
+std::string sendRaw(unsigned short port, const std::string& bytes, int waitSeconds = 5, bool* closed = nullptr);
 
 }  // namespace kramo::test
