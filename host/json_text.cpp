@@ -74,15 +74,9 @@ class Walker {
       size_t valueStart = i_;
       if (!value(1)) return false;
       out.emplace_back(std::move(key), s_.substr(valueStart, i_ - valueStart));
-      space();
-      if (i_ >= s_.size()) return unexpectedEnd();
-      if (s_[i_] == ',') {
-        ++i_;
-        space();
-        continue;
-      }
-      if (s_[i_] == '}') return ++i_, true;
-      return invalid(s_[i_], "after object key:value pair");
+      bool more = false;
+      if (!next('}', "after object key:value pair", more)) return false;
+      if (!more) return true;
     }
   }
 
@@ -123,14 +117,45 @@ class Walker {
     }
   }
 
-  bool object(int depth) {
+  // The opening bracket and what follows it; `empty` when the closing one does.
+  bool open(int depth, char close, bool& empty) {
     if (depth > kMaxDepth) return fail("exceeded max depth");
-    ++i_;
-    put('{');
+    put(s_[i_++]);
     space();
     if (i_ >= s_.size()) return unexpectedEnd();
-    if (s_[i_] == '}') return ++i_, put('}'), true;
-    ++level_;
+    empty = s_[i_] == close;
+    if (empty) {
+      ++i_;
+      put(close);
+    } else {
+      ++level_;
+    }
+    return true;
+  }
+
+  // After a member or element: "," means another follows (`more`), the closing
+  // bracket ends the container.
+  bool next(char close, std::string_view context, bool& more) {
+    space();
+    if (i_ >= s_.size()) return unexpectedEnd();
+    more = s_[i_] == ',';
+    if (!more && s_[i_] != close) return invalid(s_[i_], context);
+    ++i_;
+    if (more) {
+      put(',');
+      space();
+    } else {
+      --level_;
+      newline();
+      put(close);
+    }
+    return true;
+  }
+
+  bool object(int depth) {
+    bool empty = false;
+    if (!open(depth, '}', empty)) return false;
+    if (empty) return true;
     for (;;) {
       if (i_ >= s_.size()) return unexpectedEnd();
       if (s_[i_] != '"') return invalid(s_[i_], "looking for beginning of object key string");
@@ -144,52 +169,22 @@ class Walker {
       if constexpr (M == Mode::Indent) put(' ');
       space();
       if (!value(depth)) return false;
-      space();
-      if (i_ >= s_.size()) return unexpectedEnd();
-      if (s_[i_] == ',') {
-        ++i_;
-        put(',');
-        space();
-        continue;
-      }
-      if (s_[i_] == '}') {
-        ++i_;
-        --level_;
-        newline();
-        put('}');
-        return true;
-      }
-      return invalid(s_[i_], "after object key:value pair");
+      bool more = false;
+      if (!next('}', "after object key:value pair", more)) return false;
+      if (!more) return true;
     }
   }
 
   bool array(int depth) {
-    if (depth > kMaxDepth) return fail("exceeded max depth");
-    ++i_;
-    put('[');
-    space();
-    if (i_ >= s_.size()) return unexpectedEnd();
-    if (s_[i_] == ']') return ++i_, put(']'), true;
-    ++level_;
+    bool empty = false;
+    if (!open(depth, ']', empty)) return false;
+    if (empty) return true;
     for (;;) {
       newline();
       if (!value(depth)) return false;
-      space();
-      if (i_ >= s_.size()) return unexpectedEnd();
-      if (s_[i_] == ',') {
-        ++i_;
-        put(',');
-        space();
-        continue;
-      }
-      if (s_[i_] == ']') {
-        ++i_;
-        --level_;
-        newline();
-        put(']');
-        return true;
-      }
-      return invalid(s_[i_], "after array element");
+      bool more = false;
+      if (!next(']', "after array element", more)) return false;
+      if (!more) return true;
     }
   }
 

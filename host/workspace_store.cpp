@@ -198,24 +198,37 @@ void saveRoute(Host& host, const Request& req, Reply& reply) {
   sendJSON(reply, 200, std::move(out));
 }
 
+namespace {
+// Reads, decodes and checks "workspace.json.bak"; `unreadable` tells that the file
+// itself could not be read (as opposed to holding a bad state).
+Error readBackup(const Host& host, std::string& text, int64_t& revision, std::string_view& project,
+                 bool& unreadable) {
+  unreadable = false;
+  if (auto e = platform::readFile(platform::join(host.dir, kBackupFile), text)) {
+    unreadable = true;
+    return e;
+  }
+  if (auto e = decodeState(text, revision, project)) return e;
+  return validProject(project);
+}
+}  // namespace
+
 void backupRoute(Host& host, Reply& reply) {
   std::string text;
-  if (auto e = platform::readFile(platform::join(host.dir, kBackupFile), text)) return bad(reply, 404, *e);
   int64_t revision = 0;
   std::string_view project;
-  if (auto e = decodeState(text, revision, project)) return bad(reply, 500, *e);
-  if (auto e = validProject(project)) return bad(reply, 500, *e);
+  bool unreadable = false;
+  if (auto e = readBackup(host, text, revision, project, unreadable)) return bad(reply, unreadable ? 404 : 500, *e);
   sendJSON(reply, 200, stateReply(revision, project));
 }
 
 void restoreRoute(Host& host, Reply& reply) {
   std::lock_guard lock(host.mu);
   std::string backupText;
-  if (auto e = platform::readFile(platform::join(host.dir, kBackupFile), backupText)) return bad(reply, 500, *e);
   int64_t backupRevision = 0;
   std::string_view project;
-  if (auto e = decodeState(backupText, backupRevision, project)) return bad(reply, 500, *e);
-  if (auto e = validProject(project)) return bad(reply, 500, *e);
+  bool unreadable = false;
+  if (auto e = readBackup(host, backupText, backupRevision, project, unreadable)) return bad(reply, 500, *e);
 
   std::string current;
   std::string path = workspacePath(host);

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "host_process.h"
+#include "host_fixture.h"
 
 namespace kramo::test {
 namespace {
@@ -17,12 +17,7 @@ const char* kSecurity[][2] = {
      "connect-src 'self'; object-src 'none'; base-uri 'self'; frame-ancestors 'none'; form-action 'none'"},
 };
 
-class Gate : public ::testing::Test {
- protected:
-  void SetUp() override { host = HostProcess::start(dir.path()); }
-  TempDir dir;
-  std::unique_ptr<HostProcess> host;
-};
+using Gate = HostTest;
 
 TEST_F(Gate, RefusesEverythingButTheApplicationWindow) {
   std::string hostHeader = "127.0.0.1:" + std::to_string(host->port);

@@ -1,18 +1,13 @@
 // The embedded client files as served by the static side.
 #include <gtest/gtest.h>
 
-#include "host_process.h"
+#include "host_fixture.h"
 #include "static_files.h"
 
 namespace kramo::test {
 namespace {
 
-class Static : public ::testing::Test {
- protected:
-  void SetUp() override { host = HostProcess::start(dir.path()); }
-  TempDir dir;
-  std::unique_ptr<HostProcess> host;
-};
+using Static = HostTest;
 
 TEST_F(Static, ServesTheEmbeddedTreeWithItsTypes) {
   // The served bytes are the ones built into the executable.

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "digest.h"
-#include "host_process.h"
+#include "host_fixture.h"
 
 namespace kramo::test {
 namespace {
@@ -16,13 +16,10 @@ std::string save(int64_t revision, const std::string& p) {
   return "{\"revision\":" + std::to_string(revision) + ",\"project\":" + p + "}";
 }
 
-class Workspace : public ::testing::Test {
+class Workspace : public HostTest {
  protected:
-  void SetUp() override { host = HostProcess::start(dir.path()); }
   std::string ws() const { return dir / "workspace.json"; }
   std::string bak() const { return dir / "workspace.json.bak"; }
-  TempDir dir;
-  std::unique_ptr<HostProcess> host;
 };
 
 TEST_F(Workspace, SavesWithRevisionsAndKeepsTheBackupOneSaveBehind) {
