@@ -48,11 +48,11 @@ async function chooseShop(page, paths) {
   return dialog(page).innerText();
 }
 
-async function importShop(page, paths) {
+async function importShop(page, paths, { waitSaved = true } = {}) {
   const text = await chooseShop(page, paths);
   await dialogChoice(page, 'import-open').click();
   await toastWith(page, 'All five files imported without dropping rows.').waitFor();
-  await saved(page);
+  if (waitSaved) await saved(page);
   return text;
 }
 
@@ -405,5 +405,41 @@ describe('project file, new project and backup restore', () => {
     // The next change is saved on top of the restored revision, without a conflict.
     await importShop(page, await copyShop(join(work, 'again')));
     assert.equal((await readWorkspace(host)).revision, after.revision + 1);
+  });
+});
+
+describe('export from a damaged workspace', () => {
+  test('both kinds of export stop at the autosave; the project file still downloads, with a warning', async () => {
+    const dataDir = await mkdtemp(join(tmpdir(), 'kramo-flows-damaged-'));
+    await writeFile(join(dataDir, 'workspace.json'), '{"revision": 3, "project": ');
+    const host = await startHost(dataDir);
+    const browser = await launchBrowser();
+    try {
+      const page = await openStudio(browser, host, { waitSaved: false });
+      await dialog(page).filter({ hasText: 'Damaged workspace' }).waitFor();
+      await page.locator('#dialog[open] .dialog-foot [data-dialog="close"]').click();
+      await importShop(page, await copyShop(join(work, 'damaged')), { waitSaved: false });
+
+      const damaged = 'The workspace is damaged. Restore a backup or download your project before continuing.';
+      let downloads = 0;
+      page.on('download', () => { downloads += 1; });
+      for (const choice of ['export-zip', 'export-folder']) {
+        await page.evaluate(() => document.querySelectorAll('#toast-host .toast').forEach((t) => t.remove()));
+        await exportVia(page, choice);
+        await toastWith(page, damaged).waitFor();
+      }
+      assert.equal(downloads, 0);
+      await assert.rejects(stat(join(dataDir, 'Exports')));
+
+      const downloading = page.waitForEvent('download');
+      await page.locator('#save-project').click();
+      assert.equal((await downloading).suggestedFilename(), 'Moravent Kramo.mvkramo');
+      await toastWith(page, 'Autosave failed. The .mvkramo copy will be downloaded separately.').waitFor();
+      assert.equal(await readFile(join(dataDir, 'workspace.json'), 'utf8'), '{"revision": 3, "project": ');
+    } finally {
+      await browser.close();
+      await host.stop();
+      await rm(dataDir, { recursive: true, force: true });
+    }
   });
 });
