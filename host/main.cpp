@@ -1,6 +1,4 @@
 // kramo-studio: start-up, the second start, the idle watchdog and the stop.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -116,9 +114,9 @@ int run(const std::vector<std::string>& args, const std::string& program) {
 }  // namespace kramo
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = kramo::platform::arguments(argc, argv);
   std::string program = argc > 0 ? argv[0] : "kramo-studio";
-  size_t slash = program.find_last_of('/');
+  size_t slash = program.find_last_of("/\\");
   if (slash != std::string::npos) program = program.substr(slash + 1);
   return kramo::run(args, program);
 }

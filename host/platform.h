@@ -11,10 +11,14 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "error.h"
 
 namespace kramo::platform {
+
+// The arguments after the program name, as UTF-8.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // Process-wide settings made once at start-up (signals that must not end the host,
 // e.g. a write past a file-size limit must fail with an error instead).

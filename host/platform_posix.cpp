@@ -115,6 +115,10 @@ Error syncFolder(const std::string& folder) {
 
 }  // namespace
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 void initProcess() {
   // A write past RLIMIT_FSIZE must fail with EFBIG like any full disk, not kill us.
   ::signal(SIGXFSZ, SIG_IGN);
@@ -171,7 +175,8 @@ bool acquireInstance(const std::string& dir) {
   if (folder.empty()) folder = envOr("TMPDIR");
   if (folder.empty()) folder = "/tmp";
   std::string name = join(folder, "MoraventKramo_" + sha256Hex(dir).substr(0, 16));
-  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // O_NOFOLLOW: in a shared temp folder the name must not lead somewhere else.
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;  // no lock to hold: run as the first instance
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     bool held = errno == EWOULDBLOCK;
