@@ -21,11 +21,26 @@ const exportPath = (name) => (name.startsWith('Cash') ? 'Server/' : 'Client/') +
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 
 let work;
+let browser;
 before(async () => {
   work = await mkdtemp(join(tmpdir(), 'kramo-flows-'));
   await mkdir(artifactsDir, { recursive: true });
+  browser = await launchBrowser();
 });
-after(async () => { await rm(work, { recursive: true, force: true }); });
+after(async () => {
+  await browser?.close();
+  await rm(work, { recursive: true, force: true });
+});
+
+/** A fresh host and studio page for the enclosing suite, handed over through `set`. */
+function useStudio(set) {
+  let host;
+  before(async () => {
+    host = await startHost();
+    set(host, await openStudio(browser, host));
+  });
+  after(async () => { await host?.stop(); });
+}
 
 /** Copies the fixture shop into `dir`, each file renamed by `rename`. */
 async function copyShop(dir, rename = (name) => name) {
@@ -71,17 +86,8 @@ async function exportVia(page, choice) {
 
 describe('shop import and export', () => {
   let host;
-  let browser;
   let page;
-  before(async () => {
-    host = await startHost();
-    browser = await launchBrowser();
-    page = await openStudio(browser, host);
-  });
-  after(async () => {
-    await browser?.close();
-    await host?.stop();
-  });
+  useStudio((h, p) => { host = h; page = p; });
 
   test('a new project cannot be exported: the gate shows the Validation view', async () => {
     await page.locator('#export').click();
@@ -277,17 +283,8 @@ describe('shop import and export', () => {
 
 describe('project file, new project and backup restore', () => {
   let host;
-  let browser;
   let page;
-  before(async () => {
-    host = await startHost();
-    browser = await launchBrowser();
-    page = await openStudio(browser, host);
-  });
-  after(async () => {
-    await browser?.close();
-    await host?.stop();
-  });
+  useStudio((h, p) => { host = h; page = p; });
 
   test('line counting of the preview: terminators, final line, the 500-line cut', async () => {
     const cases = [
@@ -413,7 +410,6 @@ describe('export from a damaged workspace', () => {
     const dataDir = await mkdtemp(join(tmpdir(), 'kramo-flows-damaged-'));
     await writeFile(join(dataDir, 'workspace.json'), '{"revision": 3, "project": ');
     const host = await startHost(dataDir);
-    const browser = await launchBrowser();
     try {
       const page = await openStudio(browser, host, { waitSaved: false });
       await dialog(page).filter({ hasText: 'Damaged workspace' }).waitFor();
@@ -437,7 +433,6 @@ describe('export from a damaged workspace', () => {
       await toastWith(page, 'Autosave failed. The .mvkramo copy will be downloaded separately.').waitFor();
       assert.equal(await readFile(join(dataDir, 'workspace.json'), 'utf8'), '{"revision": 3, "project": ');
     } finally {
-      await browser.close();
       await host.stop();
       await rm(dataDir, { recursive: true, force: true });
     }
