@@ -3,7 +3,7 @@
 // offer, product or category it names.
 import * as app from '../app.mjs';
 import { state, render, toast, navigate, hasDirtyGuard, head, btn, icon, esc, fmt } from '../app.mjs';
-import * as core from '../core.mjs';
+import { productUsage } from '../core.mjs';
 
 const UNUSED_PRODUCT = 'Unused product: preserved in the files. View the preview or correct the source before importing.';
 
@@ -44,8 +44,12 @@ export function renderChecks() {
 function showIssueEntry(index) {
   const entry = document.querySelector(`[data-action="issue"][data-index="${index}"]`);
   if (!entry) return;
-  document.querySelectorAll('.issue.selected').forEach((other) => other.classList.remove('selected'));
+  document.querySelectorAll('.issue.selected').forEach((other) => {
+    other.classList.remove('selected');
+    other.style.borderColor = '';
+  });
   entry.classList.add('selected');
+  entry.style.borderColor = 'var(--accent)';
   entry.scrollIntoView({ block: 'center' });
   entry.focus();
 }
@@ -75,11 +79,7 @@ export async function jumpIssue(index) {
   }
   const product = p.products.find((row) => row.id === id);
   if (product) {
-    if (typeof core.productUsage !== 'function') {
-      showIssueEntry(index);
-      return;
-    }
-    const [first] = core.productUsage(p, product);
+    const [first] = productUsage(p, product);
     if (first) {
       if (await openOffer(first.id, index)) {
         state.productId = product.id;
