@@ -229,7 +229,11 @@ class BeastServer final : public HttpServer {
     };
     acceptor_.open(ep.protocol(), ec);
     if (ec) return fail("socket");
+#ifndef _WIN32
+    // Lets a restart bind while old connections linger in TIME_WAIT. (On Windows the
+    // same option would let a second listener share the port, so it is left off.)
     acceptor_.set_option(net::socket_base::reuse_address(true), ec);
+#endif
     acceptor_.bind(ep, ec);
     if (ec) return fail("bind");
     acceptor_.listen(net::socket_base::max_listen_connections, ec);

@@ -43,6 +43,7 @@ TEST_F(Gate, RefusesEverythingButTheApplicationWindow) {
       {"own Origin, same-origin fetch", host->prefix + "api/heartbeat", {{"Origin", "http://" + hostHeader}, {"Sec-Fetch-Site", "same-origin"}}, 200, "{\"ok\":true}\n"},
       {"no Origin", host->prefix + "api/heartbeat", {}, 200, "{\"ok\":true}\n"},
       {"percent-encoded path", host->prefix + "%61pi/heartbeat", {}, 200, "{\"ok\":true}\n"},
+      {"broken escape", host->prefix + "api/%zz", {}, 400, "400 Bad Request\n"},
   };
   for (const auto& c : cases) {
     Response r = send(host->port, Call{"GET", c.target, "", c.headers});

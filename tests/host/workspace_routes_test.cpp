@@ -179,6 +179,29 @@ TEST_F(Workspace, RestoreMakesTheBackupCurrentUnderANewRevision) {
   EXPECT_EQ(count, 2u);
 }
 
+TEST_F(Workspace, ADamagedBackupIsNeitherServedNorRestored) {
+  ASSERT_EQ(host->call("POST", "api/autosave", save(0, project())).status, 200);
+  std::string current = readFile(ws());
+  struct Case {
+    std::string file;
+    std::string error;
+  } cases[] = {
+      {"{\"revision\":1,", "unexpected end of JSON input"},
+      {"{\"revision\":1,\"project\":{\"format\":\"moravent-kramo\",\"version\":3,\"products\":[],\"packages\":[],\"categories\":[]}}", "Unsupported project format"},
+  };
+  for (const auto& c : cases) {
+    writeFile(bak(), c.file);
+    for (const char* route : {"api/backup", "api/restore"}) {
+      Response r = host->call("POST", route);
+      EXPECT_EQ(r.status, 500) << route;
+      EXPECT_EQ(r.body, "{\"error\":\"" + c.error + "\"}\n") << route;
+    }
+    EXPECT_EQ(readFile(ws()), current);
+    EXPECT_EQ(readFile(bak()), c.file);
+    EXPECT_EQ(listDir(dir.path()).size(), 4u);  // no before-restore copy
+  }
+}
+
 TEST_F(Workspace, TwoWindowsSavingOnTheSameRevisionCannotBothWin) {
   ASSERT_EQ(host->call("POST", "api/autosave", save(0, project())).status, 200);
   for (int round = 0; round < 5; ++round) {
