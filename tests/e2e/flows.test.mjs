@@ -349,20 +349,24 @@ describe('project file, new project and backup restore', () => {
     await toastWith(page, 'Project opened.').waitFor();
   });
 
-  test('with warnings only, export waits for the acknowledgement; an issue jump reports an unused product', async () => {
-    // The fixture shop plus one product that no offer references and whose price is 0.
+  test('with warnings only, export lists the first 60 and waits for the acknowledgement; an issue jump reports an unused product', async () => {
+    // The fixture shop plus 31 products that no offer references, each priced 0:
+    // two warnings apiece, 62 in all, more than the export dialog lists.
     const dir = join(work, 'spare');
     const paths = await copyShop(dir);
+    const groups = Array.from({ length: 31 }, (_, i) => 1010 + i);
     const server = join(dir, 'CashShopProduct.txt');
-    const spare = ['1009', '1000', '0', '7181', ...Array(8).fill('0'), ...Array(5).fill('255'), '1', '0'].join('\t');
-    await writeFile(server, (await readFile(server, 'latin1')).replace('end\r\n', `${spare}\r\nend\r\n`), 'latin1');
+    const spareLines = groups.map((g) => [g, 1000, 0, 7181, ...Array(8).fill(0), ...Array(5).fill(255), 1, 0].join('\t') + '\r\n');
+    await writeFile(server, (await readFile(server, 'latin1')).replace('end\r\n', `${spareLines.join('')}end\r\n`), 'latin1');
     const client = join(dir, 'IBSProduct.txt');
-    await writeFile(client, (await readFile(client)).toString('latin1')
-      + '\r\n1009@Spare@Quantity@1@EA@0@1000@142@145@1@144@673@518@7181@10@138@680', 'latin1');
-    assert.match(await importShop(page, paths), /0 configuration errors, 2 warnings\./);
+    await writeFile(client, (await readFile(client, 'latin1'))
+      + groups.map((g) => `\r\n${g}@Spare ${g}@Quantity@1@EA@0@1000@142@145@1@144@673@518@7181@10@138@680`).join(''), 'latin1');
+    assert.match(await importShop(page, paths), /0 configuration errors, 62 warnings\./);
 
     await page.locator('#export').click();
-    await dialog(page).filter({ hasText: '2 warnings to review' }).waitFor();
+    await dialog(page).filter({ hasText: '62 warnings to review' }).waitFor();
+    assert.equal(await page.locator('#dialog[open] details li').count(), 60);
+    assert.match(await dialog(page).innerText(), /See the full list under Validation\./);
     const ack = page.locator('#export-ack');
     const buttons = [dialogChoice(page, 'export-zip'), dialogChoice(page, 'export-folder')];
     const states = async () => Promise.all(buttons.map((b) => b.isDisabled()));
@@ -376,7 +380,7 @@ describe('project file, new project and backup restore', () => {
     assert.equal(await dialog(page).count(), 0);
 
     await page.locator('#nav [data-view="check"]').click();
-    await page.locator('#main [data-action="issue"]', { hasText: 'Product unused by any package' }).click();
+    await page.locator('#main [data-action="issue"]', { hasText: 'Product unused by any package' }).first().click();
     await toastWith(page, 'Unused product: preserved in the files. View the preview or correct the source before importing.').waitFor();
     await assert.rejects(stat(join(host.dataDir, 'Exports')), 'cancel exported nothing');
   });
