@@ -35,8 +35,8 @@ enum class Mode { Check, Compact, Indent };
 template <Mode M>
 class Walker {
  public:
-  Walker(std::string_view text, size_t pos, std::string* out, int level)
-      : s_(text), i_(pos), out_(out), level_(level) {}
+  Walker(std::string_view text, size_t pos, std::string* out, int level, size_t outLimit = SIZE_MAX)
+      : s_(text), i_(pos), out_(out), level_(level), outLimit_(outLimit) {}
 
   bool value(int depth) {
     if (i_ >= s_.size()) return unexpectedEnd();
@@ -110,11 +110,15 @@ class Walker {
   void put(std::string_view v) {
     if constexpr (M != Mode::Check) out_->append(v);
   }
-  void newline() {
+  // Only indentation makes the output larger than the input, so this is where the
+  // output limit is watched.
+  bool newline() {
     if constexpr (M == Mode::Indent) {
       out_->push_back('\n');
       out_->append(static_cast<size_t>(level_) * 2, ' ');
+      if (out_->size() > outLimit_) return fail("output limit exceeded");
     }
+    return true;
   }
 
   // The opening bracket and what follows it; `empty` when the closing one does.
@@ -146,7 +150,7 @@ class Walker {
       space();
     } else {
       --level_;
-      newline();
+      if (!newline()) return false;
       put(close);
     }
     return true;
@@ -159,8 +163,7 @@ class Walker {
     for (;;) {
       if (i_ >= s_.size()) return unexpectedEnd();
       if (s_[i_] != '"') return invalid(s_[i_], "looking for beginning of object key string");
-      newline();
-      if (!string()) return false;
+      if (!newline() || !string()) return false;
       space();
       if (i_ >= s_.size()) return unexpectedEnd();
       if (s_[i_] != ':') return invalid(s_[i_], "after object key");
@@ -180,8 +183,7 @@ class Walker {
     if (!open(depth, ']', empty)) return false;
     if (empty) return true;
     for (;;) {
-      newline();
-      if (!value(depth)) return false;
+      if (!newline() || !value(depth)) return false;
       bool more = false;
       if (!next(']', "after array element", more)) return false;
       if (!more) return true;
@@ -275,6 +277,7 @@ class Walker {
   size_t i_;
   std::string* out_;
   int level_;
+  size_t outLimit_;
   Error err_;
 };
 
@@ -358,12 +361,14 @@ void appendCompact(std::string& out, std::string_view valid) {
   w.value(0);
 }
 
-void appendIndented(std::string& out, std::string_view valid, int level) {
+bool appendIndented(std::string& out, std::string_view valid, int level, size_t limit) {
   // Indentation typically doubles or triples a compact document; growing the
   // string step by step would copy it several times.
-  out.reserve(out.size() + valid.size() * 3);
-  Walker<Mode::Indent> w(valid, skipSpace(valid, 0), &out, level);
-  w.value(0);
+  size_t start = out.size();
+  out.reserve(start + std::min(valid.size() * 3, limit));
+  size_t outLimit = limit > SIZE_MAX - start ? SIZE_MAX : start + limit;
+  Walker<Mode::Indent> w(valid, skipSpace(valid, 0), &out, level, outLimit);
+  return w.value(0) && out.size() <= outLimit;
 }
 
 Error objectMembers(std::string_view text, Members& out, std::string_view what, bool* isNull,

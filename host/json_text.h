@@ -5,6 +5,7 @@
 // for replies or indented for the workspace file. Only the few fields the host itself
 // needs (an envelope, a revision, a name) are decoded.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,8 +31,10 @@ void appendCompact(std::string& out, std::string_view valid);
 
 // Appends a valid JSON value indented by two blanks per level, starting at `level`
 // (the opening bracket is written where `out` ends). Empty arrays and objects stay
-// "[]" and "{}". Strings are escaped as by appendCompact.
-void appendIndented(std::string& out, std::string_view valid, int level);
+// "[]" and "{}". Strings are escaped as by appendCompact. Indentation grows with
+// depth, so a deeply nested value can grow without bound: when the appended text
+// would pass `limit` bytes, it stops and returns false (`out` is then incomplete).
+bool appendIndented(std::string& out, std::string_view valid, int level, size_t limit = SIZE_MAX);
 
 // The members of one JSON object, in document order: decoded key and raw value text.
 using Members = std::vector<std::pair<std::string, std::string_view>>;

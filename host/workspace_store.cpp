@@ -95,19 +95,21 @@ Error atomicWrite(const std::string& path, std::string_view bytes, bool backup) 
 }
 
 namespace {
-std::string statePrefix(int64_t revision) {
-  return "{\n  \"revision\": " + std::to_string(revision) + ",\n  \"project\": ";
-}
-// The length of the project part of an encoded state (all but prefix and "\n}").
-size_t storedProjectSize(const std::string& text, int64_t revision) {
-  return text.size() - statePrefix(revision).size() - 2;
+bool encode(int64_t revision, std::string_view project, size_t limit, std::string& out) {
+  out = "{\n  \"revision\": " + std::to_string(revision) + ",\n  \"project\": ";
+  if (!json::appendIndented(out, project, 1, limit)) return false;
+  out.append("\n}");
+  return true;
 }
 }  // namespace
 
+bool encodeStateWithin(int64_t revision, std::string_view project, std::string& out) {
+  return encode(revision, project, kProjectMax, out);
+}
+
 std::string encodeState(int64_t revision, std::string_view project) {
-  std::string out = statePrefix(revision);
-  json::appendIndented(out, project, 1);
-  out.append("\n}");
+  std::string out;
+  encode(revision, project, SIZE_MAX, out);
   return out;
 }
 
@@ -180,11 +182,11 @@ void saveRoute(Host& host, const Request& req, Reply& reply) {
     return bad(reply, 409, "Workspace changed in another window. Save a .mvkramo copy and reload before continuing");
 
   int64_t next = stored + 1;
-  std::string text = encodeState(next, project);
+  std::string text;
   // Indentation makes the stored project larger than the posted one. One that would
   // no longer pass the size check when read back is refused now: stored, it would
   // leave a workspace that cannot be opened again.
-  if (storedProjectSize(text, next) > kProjectMax) return bad(reply, 400, "Project size is invalid");
+  if (!encodeStateWithin(next, project, text)) return bad(reply, 400, "Project size is invalid");
   host.saved.known = false;
   if (auto e = atomicWrite(path, text, true)) return bad(reply, 500, *e);
   if (!platform::fileStamp(path, host.saved.stamp)) {
@@ -243,8 +245,10 @@ void restoreRoute(Host& host, Reply& reply) {
   }
 
   int64_t next = std::max(backupRevision, currentRevision) + 1;
+  std::string text;
+  if (!encodeStateWithin(next, project, text)) return bad(reply, 500, "Project size is invalid");
   host.saved.known = false;
-  if (auto e = atomicWrite(path, encodeState(next, project), false)) return bad(reply, 500, *e);
+  if (auto e = atomicWrite(path, text, false)) return bad(reply, 500, *e);
   sendJSON(reply, 200, stateReply(next, project));
 }
 

@@ -36,6 +36,10 @@ int64_t unixNanos();
 // no final line break.
 std::string encodeState(int64_t revision, std::string_view project);
 
+// The same, or false when the project as stored would be larger than the size
+// check allows when it is read again (indentation makes it larger than posted).
+bool encodeStateWithin(int64_t revision, std::string_view project, std::string& out);
+
 // Decodes a workspace file's text; `project` points into `text`.
 Error decodeState(std::string_view text, int64_t& revision, std::string_view& project);
 

@@ -130,20 +130,27 @@ int main(int argc, char** argv) {
     int64_t revision = 0;
     for (int i = 0; i < runs + 1; ++i) {  // the first of each is a warm-up
       std::string body = "{\"revision\":" + std::to_string(revision) + ",\"project\":" + project + "}";
+      double hostTime = 0, directTime = 0;
+      auto direct = [&] {
+        auto t0 = Clock::now();
+        baselineSave(directDir.path(), stored);
+        directTime = seconds(t0, Clock::now());
+      };
+      // Alternate which goes first, so that neither always meets the other's
+      // write-back on the disk.
+      if (i % 2) direct();
       auto t0 = Clock::now();
       Response r = host->call("POST", "api/autosave", body);
-      auto t1 = Clock::now();
+      hostTime = seconds(t0, Clock::now());
       if (r.status != 200) {
         std::fprintf(stderr, "autosave failed: %d %s\n", r.status, r.body.c_str());
         return 1;
       }
       ++revision;
-      auto t2 = Clock::now();
-      baselineSave(directDir.path(), stored);
-      auto t3 = Clock::now();
+      if (i % 2 == 0) direct();
       if (i > 0) {
-        hostTimes.push_back(seconds(t0, t1));
-        directTimes.push_back(seconds(t2, t3));
+        hostTimes.push_back(hostTime);
+        directTimes.push_back(directTime);
       }
     }
     double h = median(hostTimes) * 1000, d = median(directTimes) * 1000;

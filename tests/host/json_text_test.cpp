@@ -45,6 +45,20 @@ TEST(JsonText, IndentsByTwoBlanksWithEmptyContainersCompact) {
   EXPECT_EQ(compact(once), R"({"k":[1,2,{"z":null}],"n":-1.0e-2})");
 }
 
+TEST(JsonText, IndentingStopsAtTheLimitInsteadOfGrowingWithoutBound) {
+  // Nesting makes indentation grow with the square of the depth.
+  std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  std::string out;
+  EXPECT_FALSE(appendIndented(out, deep, 0, 1000000));
+  EXPECT_LT(out.size(), 1100000u);
+  std::string small = R"({"a":[1]})";
+  std::string exact = indented(small);
+  out.clear();
+  EXPECT_TRUE(appendIndented(out, small, 0, exact.size()));
+  out.clear();
+  EXPECT_FALSE(appendIndented(out, small, 0, exact.size() - 1));
+}
+
 TEST(JsonText, RefusesMalformedText) {
   const char* bad[] = {
       "",        "{",         "{\"a\"}",     "{\"a\":1,}", "[1,]",      "01",       "1.",     ".5",
