@@ -102,10 +102,10 @@ describe('shop import and export', () => {
   test('Export files view of a new project: encoding, size, lines and origin per file', async () => {
     await page.locator('#nav [data-view="files"]').click();
     const meta = () => page.locator('#main .file-meta').innerText();
-    assert.match(await meta(), /^utf-8 · [1-9][\d,]* bytes · 3 linii$/);
+    assert.match(await meta(), /^utf-8 · [1-9][\d,]* bytes · 3 lines$/);
     assert.match(await page.locator('#main').innerText(), /File generated from the default profile/);
     await page.locator('[data-action="file-tab"][data-file="IBSProduct.txt"]').click();
-    assert.equal(await meta(), 'utf-8 · 0 bytes · 0 linii');
+    assert.equal(await meta(), 'utf-8 · 0 bytes · 0 lines');
   });
 
   test('loose files in other letter case: cancel changes nothing, confirm imports', async () => {
@@ -166,7 +166,7 @@ describe('shop import and export', () => {
       await tab(name);
       const bytes = await fixtureBytes(name);
       const lines = lineCount(bytes.toString(name === 'IBSPackage.txt' ? 'utf16le' : 'latin1'));
-      assert.equal(await meta(), `${encoding} · ${bytes.length.toLocaleString('en-US')} bytes · ${lines} linii`, name);
+      assert.equal(await meta(), `${encoding} · ${bytes.length.toLocaleString('en-US')} bytes · ${lines} lines`, name);
       assert.match(await page.locator('#main').innerText(), /Imported file, structure preserved/);
     }
     const downloading = page.waitForEvent('download');
@@ -183,7 +183,7 @@ describe('shop import and export', () => {
     for (const name of ['CashShopProduct.txt', 'IBSProduct.txt']) {
       await tab(name);
       assert.equal(await page.locator('#main [role="alert"]').innerText(), failure);
-      assert.match(await meta(), /^windows-1251 · 0 bytes · \d+ linii$/);
+      assert.match(await meta(), /^windows-1251 · 0 bytes · \d+ lines$/);
     }
     assert.match(await page.locator('#main pre').innerText(), /Pet Panda – édition/, 'the text is still shown');
     await page.locator('#main [data-action="download-txt"]').click();

@@ -51,7 +51,7 @@ export function renderFiles() {
   const meta = [
     esc(exportEncoding(p, name).encoding) + (hasBom(bytes) ? ' · BOM' : ''),
     `${fmt(bytes ? bytes.length : 0)} bytes`,
-    `${fmt(count)} linii`,
+    `${fmt(count)} lines`,
   ].join(' · ');
   const origin = p.docs?.[name] ? 'Imported file, structure preserved' : 'File generated from the default profile';
   return head('EXACT FILE PREVIEW', 'See exactly what gets exported.',
