@@ -24,6 +24,9 @@ std::vector<std::string> arguments(int argc, char** argv);
 // e.g. a write past a file-size limit must fail with an error instead).
 void initProcess();
 
+// Returns memory the process no longer uses to the system (called when idle).
+void releaseMemory();
+
 // The user's configuration folder (XDG_CONFIG_HOME or ~/.config; %AppData%).
 Error configDir(std::string& out);
 

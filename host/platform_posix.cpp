@@ -1,6 +1,9 @@
 // The platform layer on Linux and other POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -123,6 +126,19 @@ void initProcess() {
   // A write past RLIMIT_FSIZE must fail with EFBIG like any full disk, not kill us.
   ::signal(SIGXFSZ, SIG_IGN);
   ::signal(SIGPIPE, SIG_IGN);
+#ifdef M_MMAP_THRESHOLD
+  // Each save allocates several buffers of the project's size. Served from fresh
+  // mappings they would cost a page fault per 4 KiB on every save; kept in the heap
+  // they are reused by the next save. releaseMemory() hands them back when idle.
+  ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  ::mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
+}
+
+void releaseMemory() {
+#ifdef M_MMAP_THRESHOLD
+  ::malloc_trim(0);
+#endif
 }
 
 Error configDir(std::string& out) {

@@ -131,6 +131,8 @@ std::vector<std::string> arguments(int, char**) {
 
 void initProcess() { SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX); }
 
+void releaseMemory() {}
+
 Error configDir(std::string& out) {
   out = envOr(L"AppData");
   if (out.empty()) return std::string("%AppData% is not defined");

@@ -1,5 +1,7 @@
 #include "watchdog.h"
 
+#include "platform.h"
+
 namespace kramo {
 
 void QuitSignal::close() {
@@ -27,6 +29,8 @@ SystemWatchdogClock::SystemWatchdogClock(QuitSignal& quit)
 bool SystemWatchdogClock::nextTick() {
   if (quit_.waitUntil(next_)) return false;
   next_ += kWatchdogTick;
+  // A tick is a quiet moment: give back the buffers of the last large saves.
+  platform::releaseMemory();
   return true;
 }
 

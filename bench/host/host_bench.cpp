@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host_process.h"
+#include "platform.h"
 #include "workspace_store.h"
 
 using namespace kramo;
@@ -61,19 +62,26 @@ void syncFolder(const std::string& dir) {
   ::close(fd);
 }
 
+// Reads with the same routine the host uses, so that only the work differs.
+std::string readBack(const std::string& path) {
+  std::string out;
+  if (platform::readFile(path, out)) std::exit(1);
+  return out;
+}
+
 // One atomic replace done by hand: temp, flush, rename, flush folder, read back.
 void replaceDirectly(const std::string& dir, const std::string& path, const std::string& bytes) {
   std::string temp = path + ".bench.tmp";
   writeSynced(temp, bytes);
-  if (readFile(temp).size() != bytes.size()) std::exit(1);
+  if (readBack(temp) != bytes) std::exit(1);
   ::rename(temp.c_str(), path.c_str());
   syncFolder(dir);
-  if (readFile(path).size() != bytes.size()) std::exit(1);
+  if (readBack(path) != bytes) std::exit(1);
 }
 
 void baselineSave(const std::string& dir, const std::string& bytes) {
   std::string path = dir + "/workspace.json";
-  std::string old = readFile(path);
+  std::string old = readBack(path);
   replaceDirectly(dir, path + ".bak", old);
   replaceDirectly(dir, path, bytes);
 }
