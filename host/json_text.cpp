@@ -27,7 +27,8 @@ std::string quoteChar(char ch) {
   return std::string("'") + ch + "'";
 }
 
-enum class Mode { Check, Compact, Indent };
+// Check only reads; Measure counts what Indent would write without writing it.
+enum class Mode { Check, Measure, Compact, Indent };
 
 // One pass over a JSON text that checks it and, unless only checking, writes it out
 // compacted or indented. A hand-written scanner because no JSON library here copies
@@ -92,6 +93,7 @@ class Walker {
   }
 
   size_t pos() const { return i_; }
+  size_t measured() const { return measured_; }
   Error& error() { return err_; }
 
  private:
@@ -104,19 +106,25 @@ class Walker {
     return fail("invalid character " + quoteChar(c) + " " + std::string(context));
   }
 
+  static constexpr bool kIndents = M == Mode::Indent || M == Mode::Measure;
+
   void put(char c) {
-    if constexpr (M != Mode::Check) out_->push_back(c);
+    if constexpr (M == Mode::Measure) ++measured_;
+    else if constexpr (M != Mode::Check) out_->push_back(c);
   }
   void put(std::string_view v) {
-    if constexpr (M != Mode::Check) out_->append(v);
+    if constexpr (M == Mode::Measure) measured_ += v.size();
+    else if constexpr (M != Mode::Check) out_->append(v);
   }
   // Only indentation makes the output larger than the input, so this is where the
   // output limit is watched.
   bool newline() {
-    if constexpr (M == Mode::Indent) {
+    if constexpr (M == Mode::Measure) {
+      measured_ += 1 + static_cast<size_t>(level_) * 2;
+      if (measured_ > outLimit_) return fail("output limit exceeded");
+    } else if constexpr (M == Mode::Indent) {
       out_->push_back('\n');
       out_->append(static_cast<size_t>(level_) * 2, ' ');
-      if (out_->size() > outLimit_) return fail("output limit exceeded");
     }
     return true;
   }
@@ -169,7 +177,7 @@ class Walker {
       if (s_[i_] != ':') return invalid(s_[i_], "after object key");
       ++i_;
       put(':');
-      if constexpr (M == Mode::Indent) put(' ');
+      if constexpr (kIndents) put(' ');
       space();
       if (!value(depth)) return false;
       bool more = false;
@@ -278,6 +286,7 @@ class Walker {
   std::string* out_;
   int level_;
   size_t outLimit_;
+  size_t measured_ = 0;
   Error err_;
 };
 
@@ -362,13 +371,15 @@ void appendCompact(std::string& out, std::string_view valid) {
 }
 
 bool appendIndented(std::string& out, std::string_view valid, int level, size_t limit) {
-  // Indentation typically doubles or triples a compact document; growing the
-  // string step by step would copy it several times.
-  size_t start = out.size();
-  out.reserve(start + std::min(valid.size() * 3, limit));
-  size_t outLimit = limit > SIZE_MAX - start ? SIZE_MAX : start + limit;
-  Walker<Mode::Indent> w(valid, skipSpace(valid, 0), &out, level, outLimit);
-  return w.value(0) && out.size() <= outLimit;
+  // Measured first: a text over the limit is refused before anything is allocated,
+  // and the output is allocated once at its exact size. (Indentation often doubles
+  // a document; growing it step by step, or reserving a generous guess, would touch
+  // much more fresh memory than the text needs.)
+  Walker<Mode::Measure> m(valid, skipSpace(valid, 0), nullptr, level, limit);
+  if (!m.value(0) || m.measured() > limit) return false;
+  out.reserve(out.size() + m.measured());
+  Walker<Mode::Indent> w(valid, skipSpace(valid, 0), &out, level);
+  return w.value(0);
 }
 
 Error objectMembers(std::string_view text, Members& out, std::string_view what, bool* isNull,

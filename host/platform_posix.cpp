@@ -130,8 +130,10 @@ void initProcess() {
   // Each save allocates several buffers of the project's size. Served from fresh
   // mappings they would cost a page fault per 4 KiB on every save; kept in the heap
   // they are reused by the next save. releaseMemory() hands them back when idle.
+  // One arena, so that a buffer freed by one request's thread serves the next.
   ::mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   ::mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+  ::mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
@@ -266,6 +268,34 @@ Error readFile(const std::string& path, std::string& out, bool* missing) {
   }
   out.resize(got);
   ::close(fd);
+  return std::nullopt;
+}
+
+Error compareFile(const std::string& path, std::string_view bytes, bool& same) {
+  same = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return sysError("open", path, errno);
+  std::vector<char> chunk(1 << 20);
+  size_t at = 0;
+  bool differs = false;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return sysError("read", path, err);
+    }
+    if (n == 0) break;
+    size_t got = static_cast<size_t>(n);
+    if (at + got > bytes.size() || std::memcmp(chunk.data(), bytes.data() + at, got) != 0) {
+      differs = true;
+      break;
+    }
+    at += got;
+  }
+  ::close(fd);
+  same = !differs && at == bytes.size();
   return std::nullopt;
 }
 

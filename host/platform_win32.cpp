@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -230,6 +231,24 @@ Error readFile(const std::string& path, std::string& out, bool* missing) {
     got += n;
   }
   out.resize(got);
+  return std::nullopt;
+}
+
+Error compareFile(const std::string& path, std::string_view bytes, bool& same) {
+  same = false;
+  Handle f(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.valid()) return sysError("open", path);
+  std::vector<char> chunk(1 << 20);
+  size_t at = 0;
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(f.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) return sysError("read", path);
+    if (n == 0) break;
+    if (at + n > bytes.size() || std::memcmp(chunk.data(), bytes.data() + at, n) != 0) return std::nullopt;
+    at += n;
+  }
+  same = at == bytes.size();
   return std::nullopt;
 }
 

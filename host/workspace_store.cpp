@@ -1,6 +1,7 @@
 #include "workspace_store.h"
 
 #include <chrono>
+#include <future>
 
 #include "digest.h"
 #include "json_text.h"
@@ -59,9 +60,9 @@ Error writeVerified(const std::string& path, std::string_view bytes) {
   bool created = false;
   Error err = platform::writeNewFile(path, bytes, created);
   if (!err) {
-    std::string back;
-    err = platform::readFile(path, back);
-    if (!err && back != bytes) err = "Read-back verification failed";
+    bool same = false;
+    err = platform::compareFile(path, bytes, same);
+    if (!err && !same) err = "Read-back verification failed";
   }
   if (err && created) platform::removeFile(path);
   return err;
@@ -88,9 +89,9 @@ Error atomicWrite(const std::string& path, std::string_view bytes, bool backup) 
     }
   }
   if (auto e = platform::replaceFile(temp, path)) return e;
-  std::string back;
-  if (auto e = platform::readFile(path, back)) return e;
-  if (back != bytes) return std::string("Saved file verification failed; backup retained");
+  bool same = false;
+  if (auto e = platform::compareFile(path, bytes, same)) return e;
+  if (!same) return std::string("Saved file verification failed; backup retained");
   return std::nullopt;
 }
 
@@ -188,6 +189,8 @@ void saveRoute(Host& host, const Request& req, Reply& reply) {
   // leave a workspace that cannot be opened again.
   if (!encodeStateWithin(next, project, text)) return bad(reply, 400, "Project size is invalid");
   host.saved.known = false;
+  // The digest is worked out on another core while the writes wait for the disk.
+  auto digest = std::async(std::launch::async, [&text] { return hash(text); });
   if (auto e = atomicWrite(path, text, true)) return bad(reply, 500, *e);
   if (!platform::fileStamp(path, host.saved.stamp)) {
     host.saved.known = true;
@@ -196,7 +199,7 @@ void saveRoute(Host& host, const Request& req, Reply& reply) {
 
   std::string out = "{\"path\":";
   json::appendQuoted(out, path);
-  out.append(",\"revision\":" + std::to_string(next) + ",\"sha256\":\"" + hash(text) + "\"}");
+  out.append(",\"revision\":" + std::to_string(next) + ",\"sha256\":\"" + digest.get() + "\"}");
   sendJSON(reply, 200, std::move(out));
 }
 
