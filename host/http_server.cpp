@@ -123,6 +123,7 @@ class Session : public std::enable_shared_from_this<Session> {
     isHead_ = msg.method() == http::verb::head;
     parser_.reset();
 
+    bool offload = shared_->offload(req);
     auto run = [self = shared_from_this(), req = std::move(req)]() mutable {
       Reply reply;
       try {
@@ -135,7 +136,7 @@ class Session : public std::enable_shared_from_this<Session> {
       net::post(self->stream_.get_executor(),
                 [self, reply = std::move(reply)]() mutable { self->write(std::move(reply)); });
     };
-    if (shared_->offload(req)) {
+    if (offload) {
       std::thread(std::move(run)).detach();
     } else {
       run();

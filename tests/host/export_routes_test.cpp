@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "digest.h"
 #include "host_process.h"
@@ -141,6 +144,36 @@ TEST_F(Export, RefusalsLeaveNothingBehind) {
                                 project(), "big"));
   EXPECT_EQ(ok.status, 200) << ok.body;
   EXPECT_EQ(listDir(exports()).size(), 1u);
+}
+
+TEST_F(Export, ALongExportDoesNotHoldUpOtherRequests) {
+  std::string big(12 * 1024 * 1024, 'x');
+  std::string files = filesJson({{"CashShopProduct.txt", big}, {"CashShopPackage.txt", big}, {"IBSProduct.txt", big},
+                                 {"IBSPackage.txt", ""}, {"IBSCategory.txt", ""}});
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> exportSent{false};
+  Clock::time_point sentAt, doneAt;
+  std::thread exporter([&] {
+    Call call{"POST", host->prefix + "api/export", body(files, project(), "big"), {}};
+    Response r = send(host->port, call, [&] {
+      sentAt = Clock::now();
+      exportSent = true;
+    });
+    doneAt = Clock::now();
+    EXPECT_EQ(r.status, 200);
+  });
+  // While the export is being worked on, a heartbeat on another connection answers
+  // at once instead of waiting for the export to finish.
+  while (!exportSent) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Response r = host->call("GET", "api/heartbeat");
+  Clock::time_point heartbeatAt = Clock::now();
+  exporter.join();
+  EXPECT_EQ(r.status, 200);
+  auto exportTook = doneAt - sentAt, heartbeatLead = doneAt - heartbeatAt;
+  EXPECT_GT(heartbeatLead, exportTook / 3)
+      << "export " << std::chrono::duration<double>(exportTook).count() << " s, heartbeat "
+      << std::chrono::duration<double>(heartbeatLead).count() << " s before its end";
 }
 
 TEST_F(Export, OpenFolderRoutesStartTheFileManager) {

@@ -24,7 +24,7 @@ std::string Response::header(const std::string& name) const {
   return {};
 }
 
-Response send(unsigned short port, const Call& call) {
+Response send(unsigned short port, const Call& call, const std::function<void()>& sent) {
   Response out;
   try {
     net::io_context io;
@@ -45,6 +45,7 @@ Response send(unsigned short port, const Call& call) {
     req.body() = call.body;
     if (!call.body.empty() || call.method == "POST") req.prepare_payload();
     http::write(stream, req);
+    if (sent) sent();
     beast::flat_buffer buffer;
     buffer.reserve(1 << 16);  // else large replies arrive in tiny reads
     http::response_parser<http::string_body> parser;

@@ -1,5 +1,6 @@
 #pragma once
 // A small blocking HTTP/1.1 client for the tests: one connection per request.
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,7 +26,8 @@ struct Call {
   std::vector<std::pair<std::string, std::string>> headers;
 };
 
-Response send(unsigned short port, const Call& call);
+// `sent`, when given, runs once the whole request has been written.
+Response send(unsigned short port, const Call& call, const std::function<void()>& sent = {});
 
 // Sends raw bytes and returns what the server answered until it closed (or until
 // `waitSeconds` passed without a byte). `closed` tells whether the server closed.
