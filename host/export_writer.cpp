@@ -13,7 +13,7 @@
 #include "workspace_store.h"
 
 #ifndef KRAMO_MAKER_URL
-#define KRAMO_MAKER_URL "https://moravent.example"
+#error "KRAMO_MAKER_URL comes from the build (read from web/core/layout.mjs)"
 #endif
 
 namespace kramo {
