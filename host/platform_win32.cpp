@@ -82,6 +82,16 @@ std::wstring quoteArg(const std::wstring& arg) {
   return out;
 }
 
+// The full path of a program of Windows itself. A bare name would be searched for
+// in the executable's own folder and the current folder first, where a planted
+// "explorer.exe" beside a downloaded copy of this program would be started instead.
+std::string systemProgram(const char* name, bool inWindowsFolder) {
+  wchar_t buf[MAX_PATH];
+  UINT n = inWindowsFolder ? GetWindowsDirectoryW(buf, MAX_PATH) : GetSystemDirectoryW(buf, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return name;
+  return join(narrow(std::wstring_view(buf, n)), name);
+}
+
 // Starts a program without waiting for it and without handing it our handles.
 Error start(const std::string& program, const std::vector<std::string>& args) {
   std::wstring line = quoteArg(wide(program));
@@ -89,7 +99,6 @@ Error start(const std::string& program, const std::vector<std::string>& args) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
-  // With a bare name ("explorer.exe") the system searches for it as usual.
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si,
                       &pi))
     return "exec: " + program + ": " + messageOf(GetLastError());
@@ -174,11 +183,13 @@ Error makeDirs(const std::string& path) {
 bool acquireInstance(const std::string& dir) {
   std::wstring name = L"Local\\MoraventKramo_" + wide(sha256Hex(dir).substr(0, 16));
   HANDLE h = CreateMutexW(nullptr, FALSE, name.c_str());
+  // Taken at once: anything called in between (even a static's guard) may reset it.
+  DWORD created = GetLastError();
   if (!h) return true;
   // The handle stays open for the life of the process; the system releases it.
   static HANDLE held = h;
   (void)held;
-  return GetLastError() != ERROR_ALREADY_EXISTS;
+  return created != ERROR_ALREADY_EXISTS;
 }
 
 Error openBrowser(const std::string& url, const std::string& dir) {
@@ -192,10 +203,10 @@ Error openBrowser(const std::string& url, const std::string& dir) {
                                "--window-size=1500,940"});
     }
   }
-  return start("rundll32.exe", {"url.dll,FileProtocolHandler", url});
+  return start(systemProgram("rundll32.exe", false), {"url.dll,FileProtocolHandler", url});
 }
 
-Error openFolder(const std::string& path) { return start("explorer.exe", {path}); }
+Error openFolder(const std::string& path) { return start(systemProgram("explorer.exe", true), {path}); }
 
 void showError(const std::string& text) {
   using MessageBoxFn = int(WINAPI*)(HWND, LPCWSTR, LPCWSTR, UINT);
