@@ -129,6 +129,8 @@ test('one fault, its issues', () => {
       (t) => [E('Excellent contains bits not defined for this item in ItemOption.xml.', t.flame.id)]],
     ['excellent 64', (t) => { t.kris.s[8] = '64'; },
       (t) => [range('ExOpt', '64', 63, t.kris.id), E('Excellent contains bits not defined for this item in ItemOption.xml.', t.kris.id)]],
+    ['excellent 2^32, whose low 32 bits are clear', (t) => { t.kris.s[8] = '4294967296'; },
+      (t) => [range('ExOpt', '4294967296', 63, t.kris.id), E('Excellent contains bits not defined for this item in ItemOption.xml.', t.kris.id)]],
     ['excellent bits without list', (t) => { t.flame.s[8] = '63'; }, () => []],
     ['item missing from the catalog', (t) => { Object.assign(t.kris.s, { 3: '4242', 5: '1', 11: '1' }); t.kris.c[13] = '4242'; },
       (t) => [W('Item 4242 is not present in the loaded catalog.', t.kris.id)]],

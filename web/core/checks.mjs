@@ -198,8 +198,11 @@ function checkCatalogRules(product, caps, out) {
     if (slot === 0 || !caps.ancient[slot - 1]) out.error('The selected Ancient code does not match SetItemType.xml.', id);
   }
   if (caps.options) {
+    // Every allowed bit lies below 64, so any value from 64 up has a bit
+    // outside; testing that first also covers values the 32-bit "&" cuts off.
     const allowed = caps.excellent.reduce((mask, o) => mask | o.mask, 0);
-    if (readNumber(s[8]) & ~allowed) {
+    const excellent = readNumber(s[8]);
+    if (excellent >= 64 || (excellent & ~allowed)) {
       out.error('Excellent contains bits not defined for this item in ItemOption.xml.', id);
     }
   }
