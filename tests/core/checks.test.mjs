@@ -167,6 +167,18 @@ test('one fault, its issues', () => {
     }, (t) => [W('Bundle contains groups with variants. Check which variant is delivered in the game.', t.p.packages[2].id)]],
     ['coin of another tab', (t) => { t.a.s[4] = '509'; },
       (t) => [E('Currency code does not match the category profile. Move the package to the correct category.', t.a.id)]],
+    ['group that is not a number, referenced by the same text', (t) => {
+      Object.assign(t.kris.c, { 0: 'x' }); t.kris.s[0] = 'x'; t.a.s[8] = 'x'; t.a.c[19] = 'x|';
+    }, (t) => [
+      range('ID', 'x', 2147483647, t.kris.id),
+      E('Group ID and Number must be positive; zero means an empty reference.', t.kris.id),
+      E('Product IDs differ between client and server.', t.kris.id),
+      range('Client product field 0', 'x', 2147483647, t.kris.id),
+      range('PBase1', 'x', 2147483647, t.a.id),
+      E('Missing reference: NaN:1000.', t.a.id),
+      E('Product references differ between IBSPackage and CashShopPackage.', t.a.id),
+      W('Product unused by any package; preserved on export: Kris', t.kris.id),
+    ]],
     ['unused product', (t) => { createProduct(t.p, item(22)); },
       (t) => [W('Product unused by any package; preserved on export: Bone Blade', t.p.products[2].id)]],
   ];

@@ -358,7 +358,10 @@ function runRules(p, catalog, out) {
     for (const r of checkPackage(pkg, out, ctx)) usedGroups.add(r.group);
   }
   for (const product of p.products) {
-    if (!usedGroups.has(readNumber(product.s[0]))) {
+    // A group that reads as no number equals nothing, so no reference uses it
+    // (the Set would match NaN with NaN).
+    const group = readNumber(product.s[0]);
+    if (Number.isNaN(group) || !usedGroups.has(group)) {
       out.warning(`Product unused by any package; preserved on export: ${product.c[1]}`, product.id);
     }
   }
