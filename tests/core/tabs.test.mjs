@@ -141,6 +141,10 @@ test('assigning a payment profile re-stamps every offer of the tab and no other'
   const second = addCategory(p, 'Second', 'wcc');
   const third = made[1].pkg;
   moveOffersToCategory(p, [third.id], Number(second.c[0]));
+  // A category ID that is not a number names no row, even when a row of this
+  // tab has an ID that is not a number either.
+  p.categories.push({ id: 'odd', c: ['x', 'Odd', '200', '201', '10', '9', '0'] });
+  made[2].pkg.s[0] = 'y';
   const other = clone(made[2].pkg);
   tab(p, 'wcc').unmapped = true;
   const source = { server: 700, client: 701, kind: 9, label: 'Ruud', key: 'ignored', root: 999 };

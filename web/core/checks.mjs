@@ -12,7 +12,7 @@ import { exportEncoding, renderFile } from './shoprender.mjs';
 import { deliveryInfo, getReferences } from './offers.mjs';
 import { capabilities } from './options.mjs';
 import {
-  hasPaymentProfile, isMainTab, isZero, itemIndex, readNumber, sameNumber,
+  firstCategoryRows, hasPaymentProfile, isMainTab, isZero, itemIndex, readNumber, sameNumber,
 } from './shoprows.mjs';
 
 const INT_MAX = 2147483647;
@@ -117,11 +117,7 @@ function checkCategories(p, out) {
 
 /** The tab of each package as `getCurrency` finds it: first row by ID, first profile by root. */
 function tabFinder(p) {
-  const firstRow = new Map();
-  for (const row of p.categories) {
-    const id = readNumber(row.c[0]);
-    if (!Number.isNaN(id) && !firstRow.has(id)) firstRow.set(id, row);
-  }
+  const firstRow = firstCategoryRows(p);
   const byRoot = new Map();
   for (const tab of p.currencies) if (!byRoot.has(tab.root)) byRoot.set(tab.root, tab);
   return (pkg) => {

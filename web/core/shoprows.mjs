@@ -79,6 +79,19 @@ export function categoryById(p, id) {
   return p.categories.find((row) => Number(row.c[0]) === want);
 }
 
+/**
+ * Map of category ID to the first row with that ID, as `categoryById` finds
+ * it; rows whose ID is not a number are left out, since they equal nothing.
+ */
+export function firstCategoryRows(p) {
+  const map = new Map();
+  for (const row of p.categories) {
+    const id = Number(row.c[0]);
+    if (!Number.isNaN(id) && !map.has(id)) map.set(id, row);
+  }
+  return map;
+}
+
 /** The first tab profile whose root equals `root`, or undefined. */
 export function profileByRoot(p, root) {
   const want = Number(root);

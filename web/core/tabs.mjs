@@ -5,7 +5,7 @@ import { MAX_CATEGORIES } from './layout.mjs';
 import { uid } from './project.mjs';
 import { duplicatePackage, setPackageCurrency } from './offers.mjs';
 import {
-  categoryById, copyableSlots, hasControlOrAt, hasPaymentProfile, isMainTab, nextAbove, packagesIn,
+  categoryById, copyableSlots, firstCategoryRows, hasControlOrAt, hasPaymentProfile, isMainTab, nextAbove, packagesIn,
   paymentFields, placePackage, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
 } from './shoprows.mjs';
 
@@ -135,11 +135,7 @@ export function renameRubric(p, key, name) {
 export function assignRubricPayment(p, key, source) {
   const fields = paymentFields(source);
   const tab = findRubric(p, key);
-  const rows = new Map();
-  for (const row of p.categories) {
-    const id = readNumber(row.c[0]);
-    if (!rows.has(id)) rows.set(id, row);
-  }
+  const rows = firstCategoryRows(p);
   const offers = p.packages.filter((pkg) => {
     const row = rows.get(readNumber(pkg.s[0]));
     return row !== undefined && profileByRoot(p, readNumber(row.c[4])) === tab;
