@@ -3,6 +3,7 @@
 
 #include <deque>
 
+#include "api_routes.h"
 #include "options.h"
 #include "watchdog.h"
 
@@ -114,6 +115,44 @@ TEST(Watchdog, QuitEndsTheWaitAndClosesOnce) {
   EXPECT_TRUE(quit.waitUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));
   SystemWatchdogClock system(quit);
   EXPECT_FALSE(system.nextTick());  // returns at once once quit is closed
+}
+
+TEST(Watchdog, OnlyRequestsPastTheGateCountAsActivity) {
+  Host host;
+  host.host = "127.0.0.1:4000";
+  host.token = std::string(64, 'a');
+  std::string prefix = "/s/" + host.token + "/";
+  Headers own{{"Host", host.host}};
+  auto with = [&](std::string name, std::string value) {
+    Headers h = own;
+    h.emplace_back(std::move(name), std::move(value));
+    return h;
+  };
+  struct Case {
+    const char* what;
+    std::string target;
+    Headers headers;
+    int status;
+    bool counts;
+  } cases[] = {
+      {"wrong Host", prefix + "api/heartbeat", {{"Host", "localhost:4000"}}, 404, false},
+      {"wrong token", "/s/" + std::string(64, 'b') + "/api/heartbeat", own, 404, false},
+      {"broken escape", prefix + "%zz", own, 400, false},
+      {"foreign Origin", prefix + "api/heartbeat", with("Origin", "null"), 403, false},
+      {"cross-site", prefix + "api/heartbeat", with("Sec-Fetch-Site", "cross-site"), 403, false},
+      {"heartbeat", prefix + "api/heartbeat", own, 200, true},
+      {"method rule", prefix + "api/autosave", own, 405, true},
+      {"no such file", prefix + "nothing.txt", own, 404, true},
+  };
+  for (const auto& c : cases) {
+    host.last.store(1);
+    Request req;
+    req.method = "GET";
+    req.target = c.target;
+    req.headers = c.headers;
+    EXPECT_EQ(handleRequest(host, req).status, c.status) << c.what;
+    EXPECT_EQ(host.last.load() != 1, c.counts) << c.what;
+  }
 }
 
 }  // namespace
