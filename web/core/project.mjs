@@ -1,7 +1,7 @@
 // The project document: one JSON object that holds a whole shop, its imported
 // file texts, settings and history. Created here, tested here, written here.
 import {
-  CURRENCIES, MAX_CATEGORIES, MAX_PACKAGES, MAX_PRODUCTS, MAX_ROOT,
+  CURRENCIES, FILES, FILE_ROWS, MAX_CATEGORIES, MAX_PACKAGES, MAX_PRODUCTS, MAX_ROOT, SHAPES,
 } from './layout.mjs';
 
 export const PROJECT_FORMAT = 'moravent-kramo';
@@ -54,11 +54,13 @@ export function newProject(name = 'My Kramo', season = '21') {
 
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
-const ROW_SHAPES = [
-  { list: 'products', c: 17, s: 19 },
-  { list: 'packages', c: 27, s: 28 },
-  { list: 'categories', c: 7, s: null },
-];
+// Value counts of each row list, taken from the files its rows stand for:
+// products { c: 17, s: 19 }, packages { c: 27, s: 28 }, categories { c: 7, s: null }.
+const ROW_SHAPES = ['products', 'packages', 'categories'].map((list) => {
+  const shape = { list, c: null, s: null };
+  for (const file of FILES) if (FILE_ROWS[file].list === list) shape[FILE_ROWS[file].side] = SHAPES[file];
+  return shape;
+});
 
 const allText = (list) => {
   for (let i = 0; i < list.length; i += 1) if (typeof list[i] !== 'string') return false;
