@@ -44,12 +44,8 @@ export function renderChecks() {
 function showIssueEntry(index) {
   const entry = document.querySelector(`[data-action="issue"][data-index="${index}"]`);
   if (!entry) return;
-  document.querySelectorAll('.issue.selected').forEach((other) => {
-    other.classList.remove('selected');
-    other.style.borderColor = '';
-  });
+  document.querySelectorAll('.issue.selected').forEach((other) => other.classList.remove('selected'));
   entry.classList.add('selected');
-  entry.style.borderColor = 'var(--accent)';
   entry.scrollIntoView({ block: 'center' });
   entry.focus();
 }
