@@ -58,6 +58,17 @@ describe('start-up and saving', () => {
       const download = page.waitForEvent('download');
       await page.keyboard.press('Control+s');
       assert.equal((await download).suggestedFilename(), 'Northwind shop.mvkramo');
+
+      // A toast raised while a dialog is open stands in the dialog's top layer,
+      // above the backdrop, and goes back to the page when the dialog closes.
+      await page.locator('#new-project').click();
+      await dialogButton(page, 'Cancel').waitFor();
+      const fromDialog = page.waitForEvent('download');
+      await page.keyboard.press('Control+s');
+      await fromDialog;
+      await page.locator('#dialog[open] #toast-host .toast', { hasText: 'sent to your downloads' }).first().waitFor();
+      await dialogButton(page, 'Cancel').click();
+      await page.locator('body > #toast-host').waitFor({ state: 'attached' });
       assert.deepEqual(page.pageErrors, []);
     });
   });

@@ -10,6 +10,21 @@ export function toast(message, type = 'success') {
   setTimeout(() => box.remove(), 6500);
 }
 
+// A modal dialog lies in the browser's top layer, above any z-index, and its
+// backdrop would cover the toasts. While the dialog is open the toast host
+// therefore lives inside it (fixed position keeps it at the window corner),
+// and returns to the page when the dialog has closed.
+let toastsFollow = false;
+function keepToastsOnTop(dialog) {
+  dialog.append($('#toast-host'));
+  if (toastsFollow) return;
+  toastsFollow = true;
+  dialog.addEventListener('close', () => {
+    // A close event can arrive after the next dialog has already opened.
+    if (!dialog.open) document.body.insertBefore($('#toast-host'), dialog);
+  });
+}
+
 // Resolves the promise of the open dialog; null while none is waiting.
 let settle = null;
 
@@ -28,6 +43,7 @@ export function modal(title, body, buttons = [{ id: 'close', label: 'Close' }], 
     + `<div class="dialog-body">${body}</div><div class="dialog-foot">${foot}</div>`;
   dialog.style.maxWidth = wide ? '1020px' : '690px';
   dialog.showModal();
+  keepToastsOnTop(dialog);
   return new Promise((resolve) => {
     const onClick = (event) => {
       const el = event.target.closest('[data-dialog]');
