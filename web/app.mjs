@@ -270,6 +270,14 @@ const shellActions = {
 
 // ------------------------------------------------------------ document wiring
 
+// The four hidden file pickers and the flows they start.
+const FILE_PICKERS = {
+  'shop-files': (files) => flows.importShopFiles(files),
+  'project-file': (files) => flows.importProjectFile(files[0]),
+  'catalog-files': (files, event, el) => action('catalog-files', event, el, files),
+  'catalog-folder': (files, event, el) => action('catalog-files', event, el, files),
+};
+
 const isTextEntry = (el) => el instanceof HTMLElement
   && (el.isContentEditable || el.matches('input, textarea, select'));
 
@@ -299,13 +307,14 @@ function wireDocument() {
 
   document.addEventListener('change', (event) => {
     const el = event.target;
-    if (el.id === 'shop-files' || el.id === 'project-file') { flows.flowsOnChange(event); return; }
+    const picker = FILE_PICKERS[el.id];
+    if (picker) {
+      const files = [...el.files];
+      el.value = ''; // the same file can be chosen again
+      run(() => picker(files, event, el)); // a failure: error toast, then the status bar
+      return;
+    }
     run(() => {
-      if (el.id === 'catalog-files' || el.id === 'catalog-folder') {
-        const files = [...el.files];
-        el.value = '';
-        return action('catalog-files', event, el, files);
-      }
       if (el.dataset?.batch !== undefined && el.type === 'checkbox') {
         const id = el.dataset.batch || el.value;
         if (el.checked) state.batch.add(id); else state.batch.delete(id);

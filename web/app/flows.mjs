@@ -6,10 +6,9 @@
 // Every replacement of the project goes through changeProject, so it is one
 // undo step; failures are thrown with a message meant for the user and shown
 // by the caller as an error toast.
-import * as app from '../app.mjs';
 import {
   state, api, status, saveNow, changeProject, render, toast, modal, closeModal,
-  confirm, hasDirtyGuard, refreshCatalog, esc, fmt, icon, field, selectField,
+  confirm, hasDirtyGuard, applyInspector, refreshCatalog, esc, fmt, icon, field, selectField,
 } from '../app.mjs';
 import {
   FILES, MAKER_URL, isServerFile, importShop, exportFiles, validate, toB64,
@@ -53,9 +52,6 @@ const yieldToPage = () => new Promise((resolve) => {
 const errorsOf = (issues) => issues.filter((issue) => issue.level === 'error');
 const warningsOf = (issues) => issues.filter((issue) => issue.level === 'warning');
 
-/** The catalog a project is checked against: its own override, else the built-in one. */
-const catalogFor = (project) => project.catalogOverride || state.baseCatalog || state.catalog || null;
-
 /** Path of a game file inside an export: server files under Server/, client files under Client/. */
 export const exportPath = (name) => (isServerFile(name) ? 'Server/' : 'Client/') + name;
 
@@ -64,12 +60,6 @@ export function bytesOf(files, name) {
   const bytes = files?.[name];
   if (!(bytes instanceof Uint8Array)) throw new Error(`${name}: the export produced no data.`);
   return bytes;
-}
-
-/** Applies pending inspector input; false when it is refused and the flow must stop. */
-async function applyPendingInspector() {
-  if (!state.dirty) return true;
-  return typeof app.applyInspector === 'function' ? Boolean(await app.applyInspector()) : false;
 }
 
 /**
@@ -116,7 +106,7 @@ export function download(data, name, type = 'application/octet-stream') {
 }
 
 export async function saveProjectDownload() {
-  if (!(await applyPendingInspector())) return;
+  if (!(await applyInspector())) return;
   try {
     await saveNow();
   } catch {
@@ -207,7 +197,7 @@ export async function importShopFiles(list) {
     const project = importShop(Object.fromEntries(files), { name });
     if (current.catalogOverride) project.catalogOverride = clone(current.catalogOverride);
     project.season = current.season;
-    const issues = validate(project, catalogFor(project));
+    const issues = validate(project, state.catalog);
     await yieldToPage();
     const choice = await modal('Import checked', importCheckedBody(files, project, issues), [
       { id: 'cancel', label: 'Cancel' },
@@ -348,8 +338,8 @@ async function exportToFolder(files, project) {
 }
 
 export async function requestExport() {
-  if (!(await applyPendingInspector())) return;
-  const issues = validate(state.p, catalogFor(state.p));
+  if (!(await applyInspector())) return;
+  const issues = validate(state.p, state.catalog);
   const errors = errorsOf(issues);
   if (errors.length) {
     state.view = 'check';
@@ -370,7 +360,7 @@ export async function requestExport() {
 
   // The dialog was open for a while: check the project as it is now, on a copy.
   const copy = clone(state.p);
-  if (errorsOf(validate(copy, catalogFor(copy))).length) {
+  if (errorsOf(validate(copy, state.catalog)).length) {
     state.view = 'check';
     render();
     throw new Error(MSG.changed);
@@ -432,16 +422,6 @@ export async function restoreBackup() {
 // ---------------------------------------------------------------- wiring
 
 const openInput = (id) => () => document.getElementById(id)?.click();
-
-/** Change of the hidden inputs shop-files and project-file: run the flow, report failures. */
-export function flowsOnChange(event) {
-  const input = event?.target;
-  if (!input || (input.id !== 'shop-files' && input.id !== 'project-file')) return undefined;
-  const files = [...(input.files || [])];
-  input.value = ''; // the same file can be chosen again
-  const run = input.id === 'shop-files' ? importShopFiles(files) : importProjectFile(files[0]);
-  return run.catch((error) => toast(error?.message || String(error), 'error')).finally(() => status());
-}
 
 export const views = {};
 
