@@ -146,6 +146,22 @@ TEST(SecondStart, OpensTheRunningInstanceAndEndsWritingNothing) {
   }
   EXPECT_EQ(calls, window + window);
 
+  // Only a session URL that begins with "http://127.0.0.1:" is opened, even one of just
+  // those 17 characters. The refused ones go first: the last start's window then shows
+  // that none of them opened anything.
+  for (const char* stale : {"http://127.0.0.1", "http://localhost:1/", "https://127.0.0.1:1/", "http://127.0.0.1:"}) {
+    writeFile(session, std::string("{\"url\":\"") + stale + "\"}");
+    auto again = HostProcess::spawn({{"-data", data.path()}, bin});
+    EXPECT_EQ(again->waitExit(5), 0) << stale;
+  }
+  std::string bare = "chromium\n--app=http://127.0.0.1:\n--user-data-dir=" + data.path() +
+                     "/Browser\n--no-first-run\n--window-size=1500,940\n--\n";
+  for (int i = 0; i < 300 && calls.size() < 2 * window.size() + bare.size(); ++i) {
+    usleep(10000);
+    calls = readFile(bin + "/calls.log");
+  }
+  EXPECT_EQ(calls, window + window + bare);
+
   // The same folder spelt differently is another workspace as far as the lock goes.
   auto other = HostProcess::spawn({{"-port", "0", "-data", data.path() + "/"}, bin});
   EXPECT_EQ(other->waitExit(0.5), -1);
