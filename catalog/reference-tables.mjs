@@ -4,7 +4,7 @@
 // TXT column gives which field.
 import { readBlocks, intField } from './txt-table.mjs';
 import { optionName } from './option-names.mjs';
-import { element } from './xml-text.mjs';
+import { ancientsXml, optionsXml, setsXml } from './config-files.mjs';
 
 /**
  * ItemOption.txt: Index, OptionIndex, OptionValue, ItemMinIndex, ItemMaxIndex,
@@ -20,26 +20,17 @@ import { element } from './xml-text.mjs';
  */
 export function optionRulesToXml(text, itemCodes, file) {
   const rows = readBlocks(text)[0]?.rows ?? [];
-  const codes = [...itemCodes].sort((a, b) => a - b);
-  const lists = new Map();
+  const options = {}; // item code -> option records, in rule order
   for (const row of rows) {
     const [type, index, value, min, max] = [0, 1, 2, 3, 4].map((c) => intField(row, c, file));
     const mask = row[8] === '*' ? -1 : intField(row, 8, file);
-    const option = { Type: type, Index: index, Value: value, RequiereNewOption: mask === -1 ? undefined : mask, Name: optionName(type, index) };
-    for (const code of codes) {
+    const option = { type, index, value, mask, name: optionName(type, index) };
+    for (const code of itemCodes) {
       if (code < min || code > max) continue;
-      if (!lists.has(code)) lists.set(code, []);
-      lists.get(code).push(option);
+      (options[code] ??= []).push(option);
     }
   }
-  const bySection = new Map();
-  for (const code of [...lists.keys()].sort((a, b) => a - b)) {
-    const section = Math.floor(code / 512);
-    if (!bySection.has(section)) bySection.set(section, []);
-    bySection.get(section).push(`<Item Index="${code % 512}">${lists.get(code).map((o) => element('Option', o)).join('')}</Item>`);
-  }
-  const sections = [...bySection].map(([s, items]) => `<Section Index="${s}">${items.join('')}</Section>`);
-  return { xml: `<ItemOption>${sections.join('')}</ItemOption>`, rules: rows.length };
+  return { xml: optionsXml(options), rules: rows.length };
 }
 
 /**
@@ -48,19 +39,22 @@ export function optionRulesToXml(text, itemCodes, file) {
  * ancient slots 1 to 3 (OptionIndex0..2 of SetItemType.xml). StatType is not carried.
  */
 export function setTypesToXml(text, file) {
-  const rows = readBlocks(text)[0]?.rows ?? [];
-  const lists = rows.map((row) => {
+  const ancients = {};
+  for (const row of readBlocks(text)[0]?.rows ?? []) {
     const [section, type, , set1, set2, set3] = [0, 1, 2, 3, 4, 5].map((c) => intField(row, c, file));
-    return element('ItemOptionList', { Index: 512 * section + type, OptionIndex0: set1, OptionIndex1: set2, OptionIndex2: set3 });
-  });
-  return `<ItemSetType>${lists.join('')}</ItemSetType>`;
+    ancients[512 * section + type] = [set1, set2, set3];
+  }
+  return ancientsXml(ancients);
 }
 
 /** SetItemOption.txt: Index and the quoted set name; the set's option columns are not carried. */
 export function setNamesToXml(text, file) {
-  const rows = readBlocks(text)[0]?.rows ?? [];
-  const options = rows.map((row) => element('Option', { Index: intField(row, 0, file), Name: row[1] ?? '' }));
-  return `<ItemSetOption>${options.join('')}</ItemSetOption>`;
+  const sets = {};
+  for (const row of readBlocks(text)[0]?.rows ?? []) {
+    const id = intField(row, 0, file);
+    sets[id] = { name: row[1] ?? '', id };
+  }
+  return setsXml(sets);
 }
 
 /**
