@@ -121,6 +121,28 @@ describe('single edits of an imported shop', () => {
     assert.equal(renderFile(q, 'IBSProduct.txt'), `${line('1000')}\n${line('1001')}\r\n${line('1002')}\r${line('1003')}\n${line('5')}\r\nEnd`);
     assert.equal(renderFile(q, 'CashShopProduct.txt'), `${files['CashShopProduct.txt']}${productS('5').join('\t')}\n`);
   });
+
+  // The last line has no terminator; whether the new row needs a newline first
+  // depends on what was written for that line, not on the line as read.
+  const openLastLine = [
+    ['deleted', (q) => q.products.splice(1, 1), (line) => `${line('1000')}\r\n${line('5')}\r\n`],
+    ['changed', (q) => { q.products[1].c[1] = 'Renamed'; }, (line) => `${line('1000')}\r\n${productC('1001', '1000', 'Renamed').join('@')}\r\n${line('5')}\r\n`],
+  ];
+  for (const [label, edit, expected] of openLastLine) {
+    test(`a new row after a ${label} last line without terminator`, () => {
+      const line = (g) => productC(g).join('@');
+      const q = importShop({
+        ...fixtureShop(),
+        'CashShopProduct.txt': `${productS('1000').join('\t')}\r\n${productS('1001').join('\t')}\r\n`,
+        'IBSProduct.txt': `${line('1000')}\r\n${line('1001')}`,
+        'CashShopPackage.txt': new Uint8Array(0),
+        'IBSPackage.txt': new Uint8Array(0),
+      });
+      edit(q);
+      q.products.push({ id: uid(), s: productS('5'), c: productC('5'), comment: '' });
+      assert.equal(renderFile(q, 'IBSProduct.txt'), expected(line));
+    });
+  }
 });
 
 describe('encoding of exported files', () => {
