@@ -157,7 +157,8 @@ class Session : public std::enable_shared_from_this<Session> {
     for (const auto& [k, v] : reply_.headers) res.set(k, v);
     bool noBody = reply_.status == 304 || reply_.status == 204 || (reply_.status >= 100 && reply_.status < 200);
     if (!noBody) res.content_length(content.size());
-    if (!reply_.omitBody && !isHead_ && !noBody) res.body() = http::span_body<const char>::value_type(content.data(), content.size());
+    // HEAD: the headers (Content-Length included) without the body.
+    if (!isHead_ && !noBody) res.body() = http::span_body<const char>::value_type(content.data(), content.size());
     res.keep_alive(keepAlive_);
     stream_.expires_after(std::chrono::seconds(shared_->limits.writeSeconds));
     serializer_.emplace(res);

@@ -18,10 +18,6 @@ std::string_view Request::header(std::string_view name) const {
   return {};
 }
 
-bool Request::hasHeader(std::string_view name) const {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return sameName(h.first, name); });
-}
-
 void Reply::set(std::string_view name, std::string value) {
   for (auto& [k, v] : headers) {
     if (sameName(k, name)) {

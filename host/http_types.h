@@ -20,7 +20,6 @@ struct Request {
 
   // The first value of a header (names compare without regard to letter case).
   std::string_view header(std::string_view name) const;
-  bool hasHeader(std::string_view name) const;
 };
 
 struct Reply {
@@ -30,8 +29,6 @@ struct Reply {
   // When set, the body is this view instead of `body` (embedded files are not copied).
   std::string_view view;
   bool useView = false;
-  // HEAD: headers (Content-Length included) without the body.
-  bool omitBody = false;
   // Runs once the reply has been written (the quit route starts its task here).
   std::function<void()> after;
 

@@ -332,6 +332,12 @@ size_t utf8Length(std::string_view s, size_t i) {
   return n;
 }
 
+// Skips JSON white space (blank, tab, line feed, carriage return) from `pos`.
+size_t skipSpace(std::string_view text, size_t pos) {
+  while (pos < text.size() && isSpace(text[pos])) ++pos;
+  return pos;
+}
+
 std::string kindName(std::string_view raw) {
   switch (kindOf(raw)) {
     case '{': return "object";
@@ -345,18 +351,6 @@ std::string kindName(std::string_view raw) {
 }
 
 }  // namespace
-
-size_t skipSpace(std::string_view text, size_t pos) {
-  while (pos < text.size() && isSpace(text[pos])) ++pos;
-  return pos;
-}
-
-Error scanValue(std::string_view text, size_t& pos) {
-  Walker<Mode::Check> w(text, pos, nullptr, 0);
-  if (!w.value(0)) return std::move(w.error());
-  pos = w.pos();
-  return std::nullopt;
-}
 
 Error validate(std::string_view text) {
   Walker<Mode::Check> w(text, skipSpace(text, 0), nullptr, 0);

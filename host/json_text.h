@@ -15,14 +15,8 @@
 
 namespace kramo::json {
 
-// Skips JSON white space (blank, tab, line feed, carriage return) from `pos`.
-size_t skipSpace(std::string_view text, size_t pos);
-
-// Checks the single JSON value that starts at `pos` (no leading white space) and
-// sets `pos` just past it. The error text names the fault like a JSON reader does.
-Error scanValue(std::string_view text, size_t& pos);
-
-// The whole text must be one JSON value with optional white space around it.
+// The whole text must be one JSON value with optional white space around it. The
+// error text names the fault like a JSON reader does.
 Error validate(std::string_view text);
 
 // Appends a valid JSON value without white space. Within strings "<", ">" and "&"

@@ -185,7 +185,6 @@ void serveStatic(const Request& req, std::string_view path, Reply& reply) {
   std::string etag = etagOf(*file);
   reply.set("ETag", etag);
   reply.set("Accept-Ranges", "bytes");
-  reply.omitBody = req.method == "HEAD";
   reply.useView = true;
   reply.view = file->data;
 
@@ -193,7 +192,6 @@ void serveStatic(const Request& req, std::string_view path, Reply& reply) {
   if (!inm.empty() && etagListMatches(inm, etag)) {
     reply.status = 304;
     reply.view = {};
-    reply.set("Content-Type", "");
     reply.headers.erase(std::remove_if(reply.headers.begin(), reply.headers.end(),
                                        [](const auto& h) { return h.first == "Content-Type"; }),
                         reply.headers.end());
