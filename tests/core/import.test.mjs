@@ -204,11 +204,11 @@ describe('learning tab profiles', () => {
     ]);
   });
 
-  test('ordered by main-tab display order; a root without main-tab row last; ties keep learning order', () => {
+  test('ordered by main-tab display order; a root without main-tab row or a display order that is no number last; ties keep learning order', () => {
     const result = learn([
-      '30@A@200@201@77@1@0', '10@Ten@200@201@10@2@1', '15@Fifteen@200@201@15@1@1', '20@Twenty@200@201@20@2@1',
+      '40@Forty@200@201@40@x@1', '30@A@200@201@77@1@0', '10@Ten@200@201@10@2@1', '15@Fifteen@200@201@15@1@1', '20@Twenty@200@201@20@2@1',
     ], [[packageS('30', '1'), packageC('30', '1')]]);
-    assert.deepEqual(result.map((t) => t.root), [15, 10, 20, 77]);
+    assert.deepEqual(result.map((t) => t.root), [15, 10, 20, 77, 40]);
   });
 });
 
