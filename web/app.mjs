@@ -278,8 +278,10 @@ const FILE_PICKERS = {
   'catalog-folder': (files, event, el) => action('catalog-files', event, el, files),
 };
 
+// Where the browser's own text undo applies; a select has none, so there
+// Ctrl+Z is the project's undo.
 const isTextEntry = (el) => el instanceof HTMLElement
-  && (el.isContentEditable || el.matches('input, textarea, select'));
+  && (el.isContentEditable || el.matches('input, textarea'));
 
 function wireDocument() {
   document.addEventListener('click', (event) => {

@@ -109,8 +109,13 @@ describe('history', () => {
       await page.keyboard.press('Control+z');
       assert.equal(await page.locator('#side-project-name').textContent(), 'Step 26');
 
+      // A select has no text undo of its own: there Ctrl+Z undoes the project.
+      await page.locator('[name="season"]').focus();
+      await page.keyboard.press('Control+z');
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 25');
+
       await page.locator('#main').click({ position: { x: 5, y: 5 } });
-      for (let i = 0; i < 25; i += 1) await page.keyboard.press('Control+z');
+      for (let i = 0; i < 24; i += 1) await page.keyboard.press('Control+z');
       assert.equal(await page.locator('#side-project-name').textContent(), 'Step 1', 'the first change can no longer be undone');
       assert.ok(await page.locator('#undo').isDisabled());
       await toastWith(page, 'Undone: Project settings').waitFor();
