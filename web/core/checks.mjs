@@ -7,8 +7,7 @@
 // never by searching the row lists.
 import { FILES, PACKAGE_FIELDS, PRODUCT_FIELDS } from './layout.mjs';
 import { assertProject } from './project.mjs';
-import { encodeText } from './encoding.mjs';
-import { exportEncoding, renderFile } from './shoprender.mjs';
+import { exportFile } from './shoprender.mjs';
 import { deliveryInfo, getReferences } from './offers.mjs';
 import { capabilities } from './options.mjs';
 import {
@@ -298,8 +297,7 @@ function checkPackage(pkg, out, ctx) {
 function checkFiles(p, out) {
   for (const name of FILES) {
     try {
-      const { encoding, bom } = exportEncoding(p, name);
-      encodeText(renderFile(p, name), encoding, bom);
+      exportFile(p, name);
     } catch (e) {
       out.error(`${name}: ${e && e.message !== undefined ? e.message : String(e)}`);
     }

@@ -105,13 +105,16 @@ export function exportEncoding(p, name) {
   return { encoding, bom: Boolean(doc?.bom) };
 }
 
+/** The bytes of one file exactly as an export writes it (the project is not tested). */
+export function exportFile(p, name) {
+  const { encoding, bom } = exportEncoding(p, name);
+  return encodeText(renderFile(p, name), encoding, bom);
+}
+
 /** File name -> bytes for all five files, in file order; the first file that cannot be encoded stops the call. */
 export function exportFiles(p) {
   assertProject(p);
   const files = {};
-  for (const name of FILES) {
-    const { encoding, bom } = exportEncoding(p, name);
-    files[name] = encodeText(renderFile(p, name), encoding, bom);
-  }
+  for (const name of FILES) files[name] = exportFile(p, name);
   return files;
 }
