@@ -5,6 +5,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -278,20 +280,33 @@ class BeastServer final : public HttpServer {
     acceptor_.async_accept(net::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted || !acceptor_.is_open()) return;
       if (ec) {
-        log::line("http: Accept error: " + ec.message());
-      } else {
-        // Replies go out in more than one write; Nagle's algorithm would hold
-        // the last one back until the client's delayed acknowledgement.
-        beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Session>(std::move(socket), shared_)->run();
+        // Out of descriptors or memory, the next accept fails the same way at once:
+        // wait before retrying, longer each time, instead of spinning and filling the
+        // log with one line per failure.
+        retryDelay_ = retryDelay_.count() ? std::min(retryDelay_ * 2, std::chrono::milliseconds(1000))
+                                          : std::chrono::milliseconds(5);
+        log::line("http: Accept error: " + ec.message() + "; retrying in " + std::to_string(retryDelay_.count()) +
+                  "ms");
+        retry_.expires_after(retryDelay_);
+        retry_.async_wait([this](beast::error_code wec) {
+          if (!wec) accept();
+        });
+        return;
       }
+      retryDelay_ = {};
+      // Replies go out in more than one write; Nagle's algorithm would hold the last
+      // one back until the client's delayed acknowledgement.
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<Session>(std::move(socket), shared_)->run();
       accept();
     });
   }
 
   net::io_context io_{1};
   tcp::acceptor acceptor_;
+  net::steady_timer retry_{io_};
+  std::chrono::milliseconds retryDelay_{0};
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <thread>
@@ -109,6 +110,30 @@ TEST(DiskFull, FailedWritesLeaveTheWorkspaceBackupAndExportsUntouched) {
   EXPECT_EQ(listDir(firstExport), exportFiles);
   // The host is still serving and saves again once the project fits.
   EXPECT_EQ(host->call("POST", "api/autosave", save(2, project("\"n\":3"))).status, 200);
+}
+
+TEST(Descriptors, RunningOutSlowsAcceptingDownAndServingResumes) {
+  TempDir data;
+  auto host = HostProcess::start(Launch{{"-no-browser", "-port", "0", "-data", data.path()}, "", -1, 32});
+  // More connections than the host has descriptors left; the rest wait in the backlog
+  // and each accept of them fails until descriptors are free again.
+  std::vector<int> held;
+  for (int i = 0; i < 64; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(host->port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    held.push_back(fd);
+  }
+  usleep(500000);
+  std::string log = readFile(data / "studio.log");
+  size_t lines = static_cast<size_t>(std::count(log.begin(), log.end(), '\n'));
+  EXPECT_GT(lines, 0u);
+  EXPECT_LT(lines, 20u) << "the failing accept is retried without pause";
+  for (int fd : held) ::close(fd);
+  EXPECT_EQ(host->call("GET", "api/heartbeat").status, 200);
 }
 
 TEST(SecondStart, OpensTheRunningInstanceAndEndsWritingNothing) {

@@ -104,6 +104,10 @@ std::unique_ptr<HostProcess> HostProcess::spawn(const Launch& launch) {
       rlimit lim{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }
+    if (launch.openFileLimit >= 0) {
+      rlimit lim{static_cast<rlim_t>(launch.openFileLimit), static_cast<rlim_t>(launch.openFileLimit)};
+      ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
     ::execve(cargv[0], cargv.data(), cenv.data());
     ::_exit(127);
   }
@@ -118,7 +122,11 @@ std::unique_ptr<HostProcess> HostProcess::spawn(const Launch& launch) {
 
 std::unique_ptr<HostProcess> HostProcess::start(const std::string& data, const std::string& pathEnv,
                                                 long long fileSizeLimit) {
-  auto host = spawn({{"-no-browser", "-port", "0", "-data", data}, pathEnv, fileSizeLimit});
+  return start(Launch{{"-no-browser", "-port", "0", "-data", data}, pathEnv, fileSizeLimit});
+}
+
+std::unique_ptr<HostProcess> HostProcess::start(const Launch& launch) {
+  auto host = spawn(launch);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (host->out_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     host->drain(0.05);

@@ -41,6 +41,7 @@ struct Launch {
   std::vector<std::string> args;          // after the program name
   std::string pathEnv;                    // PATH for the host (fake tools); empty: an empty folder
   long long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, -1 for none
+  long long openFileLimit = -1;           // RLIMIT_NOFILE, -1 for none
 };
 
 class HostProcess {
@@ -48,6 +49,8 @@ class HostProcess {
   // Starts `-no-browser -port 0 -data <data>` (plus extra args) and reads the URL.
   static std::unique_ptr<HostProcess> start(const std::string& data, const std::string& pathEnv = {},
                                             long long fileSizeLimit = -1);
+  // The same with these arguments and limits; waits for the URL.
+  static std::unique_ptr<HostProcess> start(const Launch& launch);
   // Starts with exactly these arguments and does not wait for any output.
   static std::unique_ptr<HostProcess> spawn(const Launch& launch);
   ~HostProcess();
