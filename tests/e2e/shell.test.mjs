@@ -138,6 +138,41 @@ describe('history', () => {
     });
   });
 
+  test('an import after 25 commits is a 26th undo step that the next commit keeps; undo and redo cross it', async () => {
+    await withHost(async (host) => {
+      const page = await openStudio(browser, host);
+      await page.locator('[data-view="settings"]').click();
+      for (let i = 1; i <= 25; i += 1) await saveSettings(page, { projectName: `Step ${i}` });
+      await page.locator('#shop-files').setInputFiles(FILES.map((name) => join(SHOP, name)));
+      await dialogButton(page, 'Open this Kramo').click();
+      await toastWith(page, 'All five files imported without dropping rows.').waitFor();
+      await page.locator('[data-view="settings"]').click();
+      await saveSettings(page, { projectName: 'After import' });
+
+      const schema = () => page.locator('#schema-state').textContent();
+      const imported = await schema();
+      assert.match(imported, /Imported profile$/);
+      await page.locator('#undo').click();
+      await page.locator('#undo').click();
+      await toastWith(page, 'Undone: Import Kramo').waitFor();
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 25');
+      assert.equal(await schema(), '0 offers • 0 products • Default profile');
+      await page.locator('#redo').click();
+      await toastWith(page, 'Redone: Import Kramo').waitFor();
+      assert.equal(await schema(), imported);
+
+      let steps = 0;
+      while (await page.locator('#undo').isEnabled() && steps < 40) {
+        await page.locator('#undo').click();
+        steps += 1;
+      }
+      // 26 steps after the last commit, which dropped the oldest; one is still undone.
+      assert.equal(steps, 25);
+      assert.equal(await page.locator('#side-project-name').textContent(), 'Step 1');
+      await saved(page);
+    });
+  });
+
   test('unapplied inspector input shows in the status, and navigation and undo ask before dropping it', async () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
