@@ -52,7 +52,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else {
       long long port = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
-      if (value.empty() || ec != std::errc() || end != value.data() + value.size())
+      bool whole = !value.empty() && end == value.data() + value.size();
+      if (whole && ec == std::errc::result_out_of_range)
+        return malformed("invalid value \"" + value + "\" for flag -port: value out of range");
+      if (!whole || ec != std::errc())
         return malformed("invalid value \"" + value + "\" for flag -port: parse error");
       r.options.port = port;
     }

@@ -45,6 +45,7 @@ TEST(Options, HelpAndMalformedLines) {
       {{"-port"}, "flag needs an argument: -port"},
       {{"-port", "abc"}, "invalid value \"abc\" for flag -port: parse error"},
       {{"-port="}, "invalid value \"\" for flag -port: parse error"},
+      {{"-port=99999999999999999999"}, "invalid value \"99999999999999999999\" for flag -port: value out of range"},
       {{"-no-browser=maybe"}, "invalid boolean value \"maybe\" for -no-browser: parse error"},
       {{"---data", "x"}, "bad flag syntax: ---data"},
   };
