@@ -184,12 +184,12 @@ bool acquireInstance(const std::string& dir) {
   std::wstring name = L"Local\\MoraventKramo_" + wide(sha256Hex(dir).substr(0, 16));
   HANDLE h = CreateMutexW(nullptr, FALSE, name.c_str());
   // Taken at once: anything called in between (even a static's guard) may reset it.
-  DWORD created = GetLastError();
+  DWORD lastError = GetLastError();
   if (!h) return true;
   // The handle stays open for the life of the process; the system releases it.
   static HANDLE held = h;
   (void)held;
-  return created != ERROR_ALREADY_EXISTS;
+  return lastError != ERROR_ALREADY_EXISTS;
 }
 
 Error openBrowser(const std::string& url, const std::string& dir) {
