@@ -76,7 +76,12 @@ bool percentDecode(std::string_view in, std::string& out) {
   return true;
 }
 
-bool isApiRequest(const Request& req) { return req.target.find("/api/") != std::string::npos; }
+// Decided on the decoded path, as the gate decides, so that an escaped API path
+// still gets a thread of its own.
+bool isApiRequest(const Request& req) {
+  std::string path;
+  return percentDecode(targetPath(req.target), path) && path.find("/api/") != std::string::npos;
+}
 
 Reply handleRequest(Host& host, const Request& req) {
   Reply reply;

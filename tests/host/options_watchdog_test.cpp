@@ -156,5 +156,27 @@ TEST(Watchdog, OnlyRequestsPastTheGateCountAsActivity) {
   }
 }
 
+// API calls (which may wait for the workspace lock or the disk) get a thread of
+// their own; an escaped path must be recognised as the gate decodes it.
+TEST(Serving, ApiCallsAreRecognisedOnTheDecodedPath) {
+  std::string prefix = "/s/" + std::string(64, 'a') + "/";
+  struct Case {
+    std::string target;
+    bool api;
+  } cases[] = {
+      {prefix + "api/export", true},
+      {prefix + "%61pi/export", true},
+      {prefix + "api%2Fexport", true},
+      {prefix + "app.mjs", false},
+      {prefix + "%zz", false},
+  };
+  for (const auto& c : cases) {
+    Request req;
+    req.method = "POST";
+    req.target = c.target;
+    EXPECT_EQ(isApiRequest(req), c.api) << c.target;
+  }
+}
+
 }  // namespace
 }  // namespace kramo
