@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-APT_PACKAGES=(cmake g++ make pkg-config libboost-dev libssl-dev nlohmann-json3-dev libgtest-dev
+APT_PACKAGES=(cmake g++ make pkg-config libboost-dev libssl-dev libgtest-dev
               chromium webp zip unzip)
 
 missing=()
