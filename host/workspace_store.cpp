@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <future>
+#include <limits>
 
 #include "digest.h"
 #include "json_text.h"
@@ -13,6 +14,12 @@ namespace {
 
 constexpr const char* kWorkspaceFile = "workspace.json";
 constexpr const char* kBackupFile = "workspace.json.bak";
+
+// A revision that cannot be counted up any further (only a hand-edited file gets
+// there); wrapping around would make it go backwards.
+constexpr int64_t kRevisionMax = std::numeric_limits<int64_t>::max();
+constexpr const char* kRevisionLimit =
+    "Workspace revision is at its limit. Save a .mvkramo copy and open it in a new workspace";
 
 std::string workspacePath(const Host& host) { return platform::join(host.dir, kWorkspaceFile); }
 
@@ -182,6 +189,7 @@ void saveRoute(Host& host, const Request& req, Reply& reply) {
   if (posted != stored)
     return bad(reply, 409, "Workspace changed in another window. Save a .mvkramo copy and reload before continuing");
 
+  if (stored == kRevisionMax) return bad(reply, 500, kRevisionLimit);
   int64_t next = stored + 1;
   std::string text;
   // Indentation makes the stored project larger than the posted one. One that would
@@ -239,15 +247,18 @@ void restoreRoute(Host& host, Reply& reply) {
   std::string path = workspacePath(host);
   if (platform::readFile(path, current)) current.clear();
   int64_t currentRevision = 0;
+  std::string_view ignored;
+  if (!current.empty() && decodeState(current, currentRevision, ignored)) currentRevision = 0;
+  int64_t highest = std::max(backupRevision, currentRevision);
+  // Checked before the before-restore copy, so a refused restore leaves no trace.
+  if (highest == kRevisionMax) return bad(reply, 500, kRevisionLimit);
   if (!current.empty()) {
     std::string copy =
         platform::join(host.dir, "workspace-before-restore-" + std::to_string(unixNanos()) + ".json");
     if (auto e = writeVerified(copy, current)) return bad(reply, 500, *e);
-    std::string_view ignored;
-    if (decodeState(current, currentRevision, ignored)) currentRevision = 0;
   }
 
-  int64_t next = std::max(backupRevision, currentRevision) + 1;
+  int64_t next = highest + 1;
   std::string text;
   if (!encodeStateWithin(next, project, text)) return bad(reply, 500, "Project size is invalid");
   host.saved.known = false;

@@ -207,6 +207,30 @@ TEST_F(Workspace, ADamagedBackupIsNeitherServedNorRestored) {
   }
 }
 
+TEST_F(Workspace, ARevisionAtItsLimitIsNeverWrappedAround) {
+  const std::string maxRev = "9223372036854775807";
+  const std::string refused =
+      "{\"error\":\"Workspace revision is at its limit. Save a .mvkramo copy and open it in a new workspace\"}\n";
+  std::string atLimit = "{\"revision\":" + maxRev + ",\"project\":" + project() + "}";
+  writeFile(ws(), atLimit);
+  Response r = host->call("POST", "api/autosave", "{\"revision\":" + maxRev + ",\"project\":" + project() + "}");
+  EXPECT_EQ(r.status, 500);
+  EXPECT_EQ(r.body, refused);
+  EXPECT_EQ(readFile(ws()), atLimit);
+
+  // Restore, with the limit in the backup and then in the workspace file.
+  std::string small = "{\"revision\":2,\"project\":" + project() + "}";
+  for (auto [backup, current] : {std::pair{atLimit, small}, std::pair{small, atLimit}}) {
+    writeFile(bak(), backup);
+    writeFile(ws(), current);
+    r = host->call("POST", "api/restore");
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, refused);
+    EXPECT_EQ(readFile(ws()), current);
+    EXPECT_EQ(listDir(dir.path()).size(), 4u);  // no before-restore copy
+  }
+}
+
 TEST_F(Workspace, TwoWindowsSavingOnTheSameRevisionCannotBothWin) {
   ASSERT_EQ(host->call("POST", "api/autosave", save(0, project())).status, 200);
   for (int round = 0; round < 5; ++round) {
