@@ -6,8 +6,10 @@
 namespace kramo::json {
 namespace {
 
-// Deeper documents are refused instead of exhausting the stack of the handler.
-constexpr int kMaxDepth = 10000;
+// Deeper documents are refused instead of exhausting the stack of the handler. Each
+// level costs a few hundred bytes of stack in the recursive walk, and a request thread
+// may have as little as 1 MiB (the Windows default); a project nests only a few levels.
+constexpr int kMaxDepth = 1000;
 
 constexpr bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }

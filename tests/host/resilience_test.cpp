@@ -136,6 +136,28 @@ TEST(Descriptors, RunningOutSlowsAcceptingDownAndServingResumes) {
   EXPECT_EQ(host->call("GET", "api/heartbeat").status, 200);
 }
 
+TEST(DeepNesting, IsRefusedWithinTheStackOfASmallRequestThread) {
+  TempDir data;
+  Launch launch;
+  launch.args = {"-no-browser", "-port", "0", "-data", data.path()};
+  launch.stackLimit = 1 << 20;  // what a Windows thread gets by default
+  auto host = HostProcess::start(launch);
+  // Nested as deep as the reader allows: stored, loaded and sent back again.
+  std::string deep = std::string(997, '[') + std::string(997, ']');
+  Response r = host->call("POST", "api/autosave", save(0, project("\"d\":" + deep)));
+  ASSERT_EQ(r.status, 200) << r.body;
+  r = host->call("GET", "api/init");
+  EXPECT_NE(r.body.find(deep), std::string::npos);
+
+  std::string tooDeep(200000, '[');
+  for (const char* route : {"api/autosave", "api/export"}) {
+    r = host->call("POST", route, "{\"project\":" + tooDeep);
+    EXPECT_EQ(r.status, 400) << route;
+    EXPECT_EQ(r.body, "{\"error\":\"exceeded max depth\"}\n") << route;
+  }
+  EXPECT_EQ(host->call("GET", "api/heartbeat").status, 200);
+}
+
 TEST(SecondStart, OpensTheRunningInstanceAndEndsWritingNothing) {
   TempDir tools, data;
   std::string bin = makeFakeTools(tools);

@@ -90,8 +90,8 @@ TEST_F(Workspace, RefusesAProjectThatWouldBeTooLargeOnceStored) {
   EXPECT_EQ(r.status, 400);
   EXPECT_EQ(r.body.substr(0, 200), "{\"error\":\"Project size is invalid\"}\n");
   EXPECT_TRUE(readFile(ws()) == before);
-  // Deep nesting: 18 kB as posted, some 80 MB once indented; refused the same way.
-  std::string deep = std::string(9000, '[') + std::string(9000, ']');
+  // Deep nesting: 42 kB as posted, some 40 MB once indented; refused the same way.
+  std::string deep = std::string(990, '[') + ones.substr(0, 39999) + std::string(990, ']');
   r = host->call("POST", "api/autosave", save(1, project("\"deep\":" + deep)));
   EXPECT_EQ(r.body, "{\"error\":\"Project size is invalid\"}\n");
   EXPECT_TRUE(readFile(ws()) == before);

@@ -108,6 +108,10 @@ std::unique_ptr<HostProcess> HostProcess::spawn(const Launch& launch) {
       rlimit lim{static_cast<rlim_t>(launch.openFileLimit), static_cast<rlim_t>(launch.openFileLimit)};
       ::setrlimit(RLIMIT_NOFILE, &lim);
     }
+    if (launch.stackLimit >= 0) {
+      rlimit lim{static_cast<rlim_t>(launch.stackLimit), static_cast<rlim_t>(launch.stackLimit)};
+      ::setrlimit(RLIMIT_STACK, &lim);
+    }
     ::execve(cargv[0], cargv.data(), cenv.data());
     ::_exit(127);
   }

@@ -42,6 +42,7 @@ struct Launch {
   std::string pathEnv;                    // PATH for the host (fake tools); empty: an empty folder
   long long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, -1 for none
   long long openFileLimit = -1;           // RLIMIT_NOFILE, -1 for none
+  long long stackLimit = -1;              // RLIMIT_STACK in bytes (also threads' default), -1 for none
 };
 
 class HostProcess {
