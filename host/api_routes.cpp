@@ -23,6 +23,18 @@ std::string_view targetPath(std::string_view target) {
   return q == std::string_view::npos ? target : target.substr(0, q);
 }
 
+// The host a request names: for an absolute-form target its authority, which takes
+// the place of any Host header; otherwise the Host header.
+std::string_view requestHost(const Request& req) {
+  std::string_view target = req.target;
+  for (std::string_view scheme : {"http://", "https://"}) {
+    if (target.substr(0, scheme.size()) != scheme) continue;
+    target.remove_prefix(scheme.size());
+    return target.substr(0, target.find_first_of("/?#"));
+  }
+  return req.header("Host");
+}
+
 void quitRoute(Host& host, Reply& reply) {
   sendJSON(reply, 200, "{\"ok\":true}");
   // After the reply is out: wait 300 ms, then close the quit signal (at most once).
@@ -87,7 +99,7 @@ Reply handleRequest(Host& host, const Request& req) {
   Reply reply;
   setSecurityHeaders(reply);
 
-  if (req.header("Host") != host.host) {
+  if (requestHost(req) != host.host) {
     plainError(reply, 404, kNotFound);
     return reply;
   }

@@ -44,6 +44,8 @@ TEST_F(Gate, RefusesEverythingButTheApplicationWindow) {
       {"no Origin", host->prefix + "api/heartbeat", {}, 200, "{\"ok\":true}\n"},
       {"percent-encoded path", host->prefix + "%61pi/heartbeat", {}, 200, "{\"ok\":true}\n"},
       {"broken escape", host->prefix + "api/%zz", {}, 400, "400 Bad Request\n"},
+      {"absolute target naming another host", "http://evil.example" + host->prefix + "api/heartbeat", {}, 404, "404 page not found\n"},
+      {"absolute target naming this host", "http://" + hostHeader + host->prefix + "api/heartbeat", {{"Host", "evil.example"}}, 200, "{\"ok\":true}\n"},
   };
   for (const auto& c : cases) {
     Response r = send(host->port, Call{"GET", c.target, "", c.headers});
