@@ -358,6 +358,9 @@ function wireDocument() {
     } else if ((key === 'z' || key === 'y') && !isTextEntry(event.target)) {
       // In text fields the browser's own text undo applies.
       event.preventDefault();
+      // A dialog speaks of the project as it stood when it opened (an import
+      // about to replace it, an export of it): no step moves underneath it.
+      if ($('#dialog').open) return;
       run(() => historyMove(key === 'y' || event.shiftKey));
     }
   });

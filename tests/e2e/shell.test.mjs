@@ -128,6 +128,15 @@ describe('history', () => {
       assert.equal(await page.locator('#side-project-name').textContent(), 'Step 2');
       assert.ok(await page.locator('#redo').isEnabled());
 
+      // Undo and redo keys do not move the project underneath an open dialog.
+      await page.locator('#new-project').click();
+      await page.locator('#dialog[open] [data-dialog="close"]').focus();
+      for (const keys of ['Control+z', 'Control+y']) {
+        await page.keyboard.press(keys);
+        assert.equal(await page.locator('#side-project-name').textContent(), 'Step 2', keys);
+      }
+      await dialogButton(page, 'Cancel').click();
+
       await saveSettings(page, { projectName: 'Fork' });
       assert.ok(await page.locator('#redo').isDisabled(), 'a new commit empties the redo list');
       await saved(page);
