@@ -158,8 +158,9 @@ describe('import failures, in the order their tests run', () => {
   for (const [label, files, message] of cases) {
     test(label, () => assert.throws(() => importShop(files), { message }));
   }
-  test('a UTF-16 file with an odd byte fails with the decoder\'s error', () => {
-    assert.throws(() => importShop(shopWith({ 'IBSPackage.txt': Uint8Array.of(0xff, 0xfe, 0x31) })), TypeError);
+  test('a UTF-16 file with an odd byte fails with the decoder\'s error, naming the file', () => {
+    assert.throws(() => importShop(shopWith({ 'IBSPackage.txt': Uint8Array.of(0xff, 0xfe, 0x31) })),
+      (error) => error instanceof TypeError && /^IBSPackage\.txt: \S/.test(error.message));
   });
 });
 

@@ -129,10 +129,15 @@ export function uniqueMap(rows, key, name) {
   return map;
 }
 
-function decodeEntry(value, fallback) {
-  return typeof value === 'string'
-    ? { text: value, encoding: 'utf-8', bom: false }
-    : decodeBytes(value, fallback);
+function decodeEntry(value, fallback, file) {
+  if (typeof value === 'string') return { text: value, encoding: 'utf-8', bom: false };
+  try {
+    return decodeBytes(value, fallback);
+  } catch (error) {
+    // The platform decoder's own words name no file: of five, say which one.
+    if (error instanceof TypeError) throw new TypeError(`${file}: ${error.message}`);
+    throw error;
+  }
 }
 
 /**
@@ -248,7 +253,7 @@ export function importShop(fileMap, options = {}) {
   const parsed = {};
   const docs = {};
   for (const file of FILES) {
-    const { text, encoding, bom } = decodeEntry(get(file), fallback);
+    const { text, encoding, bom } = decodeEntry(get(file), fallback, file);
     // Client product and package lines take the ID of their server row when
     // paired (an unpaired one stops the import), so they need no ID of their own.
     const newId = PAIRED_CLIENT_FILES.has(file) ? () => '' : uid;
