@@ -95,33 +95,49 @@ bool isApiRequest(const Request& req) {
   return percentDecode(targetPath(req.target), path) && path.find("/api/") != std::string::npos;
 }
 
-Reply handleRequest(Host& host, const Request& req) {
-  Reply reply;
-  setSecurityHeaders(reply);
-
+namespace {
+// The request gate's checks, in order; true when the request may pass, else
+// `reply` holds the refusal. `path` receives the decoded request path.
+bool passGate(const Host& host, const Request& req, std::string& path, Reply& reply) {
   if (requestHost(req) != host.host) {
     plainError(reply, 404, kNotFound);
-    return reply;
+    return false;
   }
-  std::string path;
   if (!percentDecode(targetPath(req.target), path)) {
     plainError(reply, 400, "400 Bad Request");
-    return reply;
+    return false;
   }
   std::string prefix = "/s/" + host.token + "/";
   if (path.compare(0, prefix.size(), prefix) != 0) {
     plainError(reply, 404, kNotFound);
-    return reply;
+    return false;
   }
   std::string_view origin = req.header("Origin");
   if (!origin.empty() && origin != "http://" + host.host) {
     plainError(reply, 403, "Cross-origin access denied");
-    return reply;
+    return false;
   }
   if (req.header("Sec-Fetch-Site") == "cross-site") {
     plainError(reply, 403, "Cross-site access denied");
-    return reply;
+    return false;
   }
+  return true;
+}
+}  // namespace
+
+bool passesGate(const Host& host, const Request& req) {
+  std::string path;
+  Reply ignored;
+  return passGate(host, req, path, ignored);
+}
+
+Reply handleRequest(Host& host, const Request& req) {
+  Reply reply;
+  setSecurityHeaders(reply);
+
+  std::string path;
+  if (!passGate(host, req, path, reply)) return reply;
+  std::string prefix = "/s/" + host.token + "/";
   host.last.store(unixSeconds());
 
   std::string_view rest = std::string_view(path).substr(prefix.size());

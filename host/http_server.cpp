@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 struct Shared {
   HttpServer::Handler handler;
   HttpServer::Offload offload;
+  HttpServer::Admit admit;
   ServerLimits limits;
 };
 
@@ -35,6 +36,16 @@ Reply plainReply(int status, const std::string& text) {
   setSecurityHeaders(r);
   plainError(r, status, text);
   return r;
+}
+
+// The method, target and header fields of a request (the body is taken separately).
+template <class Message>
+Request toRequest(const Message& msg) {
+  Request req;
+  req.method = std::string(msg.method_string());
+  req.target = std::string(msg.target());
+  for (const auto& f : msg) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+  return req;
 }
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -76,6 +87,12 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return writeFatal(plainReply(400, "400 Bad Request"));
 
     auto& req = parser_->get();
+    // A request the gate refuses is answered without reading its body: without the
+    // token nobody can make the host take in up to 64 MiB per connection.
+    if (!parser_->is_done() && !shared_->admit(toRequest(req))) {
+      bodyUnread_ = true;
+      return dispatch();
+    }
     auto length = parser_->content_length();
     if (length && *length > kBodyLimit) {
       tooLarge_ = true;
@@ -114,13 +131,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void dispatch() {
     stream_.expires_never();
     auto& msg = parser_->get();
-    Request req;
-    req.method = std::string(msg.method_string());
-    req.target = std::string(msg.target());
-    for (const auto& f : msg) req.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    Request req = toRequest(msg);
     req.bodyTooLarge = tooLarge_;
-    if (!tooLarge_) req.body = std::move(msg.body());
-    keepAlive_ = msg.keep_alive() && !tooLarge_;
+    if (!tooLarge_ && !bodyUnread_) req.body = std::move(msg.body());
+    keepAlive_ = msg.keep_alive() && !tooLarge_ && !bodyUnread_;
     version_ = msg.version();
     isHead_ = msg.method() == http::verb::head;
     parser_.reset();
@@ -172,6 +186,7 @@ class Session : public std::enable_shared_from_this<Session> {
       if (ec) return self->closeNow();
       if (!self->keepAlive_) return self->lingerClose();
       self->tooLarge_ = false;
+      self->bodyUnread_ = false;
       self->waitForNext();
     });
   }
@@ -214,7 +229,8 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::response_serializer<http::span_body<const char>>> serializer_;
   Reply reply_;
   Clock::time_point deadline_;
-  bool tooLarge_ = false;
+  bool tooLarge_ = false;    // the body went past the limit and was not read
+  bool bodyUnread_ = false;  // refused by the gate before its body was read
   bool keepAlive_ = false;
   bool isHead_ = false;
   unsigned version_ = 11;
@@ -247,8 +263,8 @@ class BeastServer final : public HttpServer {
 
   uint16_t port() const override { return acceptor_.local_endpoint().port(); }
 
-  void start(Handler handler, Offload offload, ServerLimits limits) override {
-    shared_ = std::make_shared<Shared>(Shared{std::move(handler), std::move(offload), limits});
+  void start(Handler handler, Offload offload, Admit admit, ServerLimits limits) override {
+    shared_ = std::make_shared<Shared>(Shared{std::move(handler), std::move(offload), std::move(admit), limits});
     accept();
     thread_ = std::thread([this] {
       for (;;) {

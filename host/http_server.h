@@ -26,6 +26,9 @@ class HttpServer {
  public:
   using Handler = std::function<Reply(const Request&)>;
   using Offload = std::function<bool(const Request&)>;
+  // Asked with the header alone (no body yet): false when the request is going to
+  // be refused, so that its body is not read at all.
+  using Admit = std::function<bool(const Request&)>;
 
   // Listens on 127.0.0.1:port (0 lets the system choose).
   static Error listen(int64_t port, std::unique_ptr<HttpServer>& out);
@@ -33,7 +36,7 @@ class HttpServer {
 
   virtual uint16_t port() const = 0;
   // Starts serving on a background thread; returns at once.
-  virtual void start(Handler handler, Offload offload, ServerLimits limits) = 0;
+  virtual void start(Handler handler, Offload offload, Admit admit, ServerLimits limits) = 0;
   // Closes the listener and stops serving at once.
   virtual void close() = 0;
 };

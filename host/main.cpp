@@ -97,7 +97,8 @@ int run(const std::vector<std::string>& args, const std::string& program) {
   atomicWrite(platform::join(dir, "session.json"), session, false);  // a failure is ignored
 
   Host& h = *host;
-  server->start([&h](const Request& req) { return handleRequest(h, req); }, isApiRequest, ServerLimits{});
+  server->start([&h](const Request& req) { return handleRequest(h, req); }, isApiRequest,
+                [&h](const Request& req) { return passesGate(h, req); }, ServerLimits{});
 
   if (opt.noBrowser) {
     std::cout << url << "\n" << std::flush;

@@ -109,6 +109,28 @@ TEST_F(Gate, RequestBodiesUpTo64MiBAreRead) {
   EXPECT_EQ(host->call("POST", "api/autosave", next + " \r\n\t").status, 200);
 }
 
+TEST_F(Gate, RefusedRequestsAreAnsweredBeforeTheirBodyIsRead) {
+  // A caller without the token announces a 64 MiB body and waits for the go-ahead:
+  // it gets the refusal at once, never "100 Continue", and the host takes in nothing.
+  std::string hostField = "Host: 127.0.0.1:" + std::to_string(host->port) + "\r\n";
+  std::string wrongToken = "/s/" + std::string(64, 'b') + "/api/autosave";
+  for (const std::string& head :
+       {"POST " + wrongToken + " HTTP/1.1\r\n" + hostField,
+        "POST " + host->prefix + "api/autosave HTTP/1.1\r\n" + hostField + "Origin: null\r\n"}) {
+    bool closed = false;
+    std::string raw = sendRaw(host->port, head + "Content-Length: 67108864\r\nExpect: 100-continue\r\n\r\n", 5, &closed);
+    EXPECT_EQ(raw.find("100 Continue"), std::string::npos) << raw;
+    EXPECT_TRUE(raw.rfind("HTTP/1.1 404", 0) == 0 || raw.rfind("HTTP/1.1 403", 0) == 0) << raw;
+    EXPECT_TRUE(closed);
+  }
+  // The token holder still gets the go-ahead.
+  std::string raw = sendRaw(host->port, "POST " + host->prefix + "api/autosave HTTP/1.1\r\n" + hostField +
+                                            "Content-Length: 2\r\nExpect: 100-continue\r\nConnection: close\r\n\r\n{}");
+  EXPECT_EQ(raw.rfind("HTTP/1.1 100 Continue", 0), 0u) << raw;
+  EXPECT_NE(raw.find("HTTP/1.1 400"), std::string::npos) << raw;  // {} is no autosave request
+  EXPECT_EQ(host->call("GET", "api/heartbeat").status, 200);
+}
+
 TEST_F(Gate, HeaderLimitAndMalformedRequests) {
   std::string big(17000, 'a');
   Response r = host->call("GET", "api/heartbeat", "", {{"X-Big", big}});
