@@ -320,6 +320,12 @@ describe('project file, new project and backup restore', () => {
       await page.locator('#dialog [name="new-project-season"]').selectOption('20');
       await dialogChoice(page, 'new-project-create').click();
     };
+    // The same 90-character limit as the settings form.
+    await create('N'.repeat(120));
+    await page.locator('#side-project-name', { hasText: 'N'.repeat(90) }).waitFor();
+    assert.equal((await page.locator('#side-project-name').textContent()).length, 90);
+    await page.locator('#undo').click();
+
     await create('   ');
     await toastWith(page, 'A project name is required.').waitFor();
     assert.equal(await page.locator('#undo').isDisabled(), true);

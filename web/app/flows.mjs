@@ -228,7 +228,7 @@ export async function importProjectFile(file) {
 const newProjectBody = () => '<p>Start an empty shop using the MUDevs TXT profile. '
   + 'Save your current project as .mvkramo before starting over.</p>'
   + '<div class="fields two">'
-  + field('new-project-name', 'Project name', 'Moravent Kramo', 'text')
+  + field('new-project-name', 'Project name', 'Moravent Kramo', 'text', { maxlength: 90 })
   + selectField('new-project-season', 'Season', [['20', '20'], ['21', '21']], '21')
   + '</div>';
 
