@@ -48,7 +48,7 @@ test-e2e:
 	@if ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; else echo "no end-to-end tests yet"; fi
 
 bench: build
-	@for b in bench/*.mjs; do [ -f "$$b" ] && node "$$b"; done; true
+	@for b in bench/*.mjs; do node "$$b" || exit 1; done
 	@if [ -x $(BUILD_DIR)/bench/host-bench ]; then $(BUILD_DIR)/bench/host-bench $(BUILD_DIR)/kramo-studio; fi
 
 clean:
