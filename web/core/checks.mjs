@@ -5,7 +5,10 @@
 // The checks run on every render of the client, so rows are found through
 // maps built once per run (categories by ID, products by key, items by code),
 // never by searching the row lists.
-import { FILES, PACKAGE_FIELDS, PRODUCT_FIELDS } from './layout.mjs';
+import {
+  CATEGORY_COL, FILES, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PACKAGE_FIELDS, PRODUCT_COL, PRODUCT_FIELDS,
+  SOCKET_COUNT,
+} from './layout.mjs';
 import { assertProject } from './project.mjs';
 import { exportFile } from './shoprender.mjs';
 import { deliveryInfo, getReferences } from './offers.mjs';
@@ -73,7 +76,7 @@ const DURATION_UNITS = new Map([
   ['Hour', 3600], ['Hour(s)', 3600], ['Day', 86400], ['Day(s)', 86400],
 ]);
 
-const SOCKETS = [12, 13, 14, 15, 16];
+const SOCKETS = Array.from({ length: SOCKET_COUNT }, (_, i) => PRODUCT_COL.SOCKET1 + i);
 
 /** Collects issues of one run; `entity` is the row's internal ID or null. */
 class Findings {
@@ -99,17 +102,17 @@ class Findings {
 function checkCategories(p, out) {
   const byId = new Map();
   for (const row of p.categories) {
-    const id = readNumber(row.c[0]);
+    const id = readNumber(row.c[CATEGORY_COL.ID]);
     if (!Number.isInteger(id) || id < 0 || id > 65535) out.error('Invalid category ID.', row.id);
     if (byId.has(id)) out.error(`Duplicate category: ${id}`, row.id);
     if (!Number.isNaN(id)) byId.set(id, row);
-    out.text(row.c[1], 'Category', row.id);
+    out.text(row.c[CATEGORY_COL.NAME], 'Category', row.id);
   }
   for (const row of p.categories) {
     for (const { n, label, max } of CATEGORY_INTS) out.integer(row.c[n], 0, max, label, row.id);
   }
   for (const row of p.categories) {
-    if (!byId.has(readNumber(row.c[4]))) out.error(`Parent category ${row.c[4]} is missing.`, row.id);
+    if (!byId.has(readNumber(row.c[CATEGORY_COL.PARENT]))) out.error(`Parent category ${row.c[CATEGORY_COL.PARENT]} is missing.`, row.id);
   }
   return byId;
 }
@@ -120,8 +123,8 @@ function tabFinder(p) {
   const byRoot = new Map();
   for (const tab of p.currencies) if (!byRoot.has(tab.root)) byRoot.set(tab.root, tab);
   return (pkg) => {
-    const row = firstRow.get(readNumber(pkg.s[0]));
-    return row ? byRoot.get(readNumber(row.c[4])) : undefined;
+    const row = firstRow.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]));
+    return row ? byRoot.get(readNumber(row.c[CATEGORY_COL.PARENT])) : undefined;
   };
 }
 
@@ -142,7 +145,7 @@ function checkTabs(p, out, byId, tabOf) {
     if (roots.has(tab.root)) out.error(`Multiple profiles for the same tab: ${tab.root}`, entity);
     keys.add(tab.key);
     roots.add(tab.root);
-    if (!row || readNumber(row.c[6]) !== 1 || readNumber(row.c[4]) !== tab.root) {
+    if (!row || readNumber(row.c[CATEGORY_COL.MAIN_TAB]) !== 1 || readNumber(row.c[CATEGORY_COL.PARENT]) !== tab.root) {
       out.error(`Tab root ${tab.name} is missing or invalid.`, entity);
     }
     if (!hasPaymentProfile(tab)) {
@@ -153,15 +156,15 @@ function checkTabs(p, out, byId, tabOf) {
   }
   for (const row of p.categories) {
     if (isMainTab(row)) {
-      if (!sameNumber(row.c[0], row.c[4])) out.error('A main tab must reference itself as its parent.', row.id);
-      if (!roots.has(readNumber(row.c[0]))) out.error('The main tab is missing from the tab list.', row.id);
+      if (!sameNumber(row.c[CATEGORY_COL.ID], row.c[CATEGORY_COL.PARENT])) out.error('A main tab must reference itself as its parent.', row.id);
+      if (!roots.has(readNumber(row.c[CATEGORY_COL.ID]))) out.error('The main tab is missing from the tab list.', row.id);
     } else {
-      const parent = byId.get(readNumber(row.c[4]));
+      const parent = byId.get(readNumber(row.c[CATEGORY_COL.PARENT]));
       if (!parent || !isMainTab(parent)) out.error('A category must belong to a main tab.', row.id);
     }
   }
   for (const pkg of p.packages) {
-    const row = byId.get(readNumber(pkg.s[0]));
+    const row = byId.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]));
     if (row && isMainTab(row)) out.error('An offer must belong to a category, not directly to a main tab.', pkg.id);
   }
 }
@@ -172,31 +175,31 @@ const keyOf = (a, b) => `${a}:${b}`;
 function checkCatalogRules(product, caps, out) {
   const { s, id } = product;
   if (!caps.item) {
-    out.warning(`Item ${s[3]} is not present in the loaded catalog.`, id);
+    out.warning(`Item ${s[PRODUCT_COL.ITEM]} is not present in the loaded catalog.`, id);
     return;
   }
   const name = caps.item.name;
-  if (!isZero(s[5]) && !caps.skill) out.error(`Skill is not allowed for ${name} in the loaded catalog.`, id);
-  if (!isZero(s[6]) && !caps.luck) out.error(`Luck is not allowed for ${name} in the loaded catalog.`, id);
-  if (!isZero(s[7]) && caps.options && !caps.add) {
+  if (!isZero(s[PRODUCT_COL.SKILL]) && !caps.skill) out.error(`Skill is not allowed for ${name} in the loaded catalog.`, id);
+  if (!isZero(s[PRODUCT_COL.LUCK]) && !caps.luck) out.error(`Luck is not allowed for ${name} in the loaded catalog.`, id);
+  if (!isZero(s[PRODUCT_COL.OPTION]) && caps.options && !caps.add) {
     out.error(`Additional option is not defined for ${name}.`, id);
   }
-  if (!isZero(s[11]) && !caps.item380) {
+  if (!isZero(s[PRODUCT_COL.ITEM380]) && !caps.item380) {
     out.error('The item is not listed in 380ItemType.txt; the 380 option is not allowed.', id);
   }
   const open = SOCKETS.filter((col) => readNumber(s[col]) !== 255).length;
   if (open > caps.socket) {
     out.error(`You have ${open} sockets, but SocketItemType.xml allows ${caps.socket} for ${name}.`, id);
   }
-  if (!isZero(s[9])) {
-    const slot = readNumber(s[9]) & 3;
+  if (!isZero(s[PRODUCT_COL.ANCIENT])) {
+    const slot = readNumber(s[PRODUCT_COL.ANCIENT]) & 3;
     if (slot === 0 || !caps.ancient[slot - 1]) out.error('The selected Ancient code does not match SetItemType.xml.', id);
   }
   if (caps.options) {
     // Every allowed bit lies below 64, so any value from 64 up has a bit
     // outside; testing that first also covers values the 32-bit "&" cuts off.
     const allowed = caps.excellent.reduce((mask, o) => mask | o.mask, 0);
-    const excellent = readNumber(s[8]);
+    const excellent = readNumber(s[PRODUCT_COL.EXCELLENT]);
     if (excellent >= 64 || (excellent & ~allowed)) {
       out.error('Excellent contains bits not defined for this item in ItemOption.xml.', id);
     }
@@ -205,34 +208,34 @@ function checkCatalogRules(product, caps, out) {
 
 function checkProduct(product, out, seenKeys, catalog, items) {
   const { s, c, id } = product;
-  const group = readNumber(s[0]);
-  const number = readNumber(s[1]);
+  const group = readNumber(s[PRODUCT_COL.GROUP]);
+  const number = readNumber(s[PRODUCT_COL.NUMBER]);
   const key = keyOf(group, number);
-  const name = c[1];
+  const name = c[IBS_PRODUCT_COL.NAME];
   if (!Number.isNaN(group) && !Number.isNaN(number)) {
     if (seenKeys.has(key)) out.error(`Duplicate Group/Number pair: ${key}`, id);
     else seenKeys.add(key);
   }
   PRODUCT_RANGES.forEach(({ label, max }, i) => out.integer(s[i], 0, max, label, id));
-  if (isZero(s[0]) || isZero(s[1])) {
+  if (isZero(s[PRODUCT_COL.GROUP]) || isZero(s[PRODUCT_COL.NUMBER])) {
     out.error('Group ID and Number must be positive; zero means an empty reference.', id);
   }
-  if (!sameNumber(c[0], s[0]) || !sameNumber(c[6], s[1])) out.error('Product IDs differ between client and server.', id);
-  if (!sameNumber(c[13], s[3])) out.error('Item code differs between client and server.', id);
-  if (!sameNumber(c[5], s[2])) out.error('Product price differs between client and server.', id);
+  if (!sameNumber(c[IBS_PRODUCT_COL.GROUP], s[PRODUCT_COL.GROUP]) || !sameNumber(c[IBS_PRODUCT_COL.NUMBER], s[PRODUCT_COL.NUMBER])) out.error('Product IDs differ between client and server.', id);
+  if (!sameNumber(c[IBS_PRODUCT_COL.ITEM], s[PRODUCT_COL.ITEM])) out.error('Item code differs between client and server.', id);
+  if (!sameNumber(c[IBS_PRODUCT_COL.PRICE], s[PRODUCT_COL.PRICE])) out.error('Product price differs between client and server.', id);
   for (const { n, label } of CLIENT_PRODUCT_INTS) out.integer(c[n], 0, INT_MAX, label, id);
-  out.text(c[1], 'Product name', id);
-  out.integer(c[3], 0, INT_MAX, 'Client display quantity', id);
-  if (isZero(s[2])) out.warning(`Product has price 0. Check the package price before publishing: ${name}`, id);
-  if (c[2] === 'Duration') {
-    const unit = DURATION_UNITS.get(c[4]);
+  out.text(c[IBS_PRODUCT_COL.NAME], 'Product name', id);
+  out.integer(c[IBS_PRODUCT_COL.AMOUNT], 0, INT_MAX, 'Client display quantity', id);
+  if (isZero(s[PRODUCT_COL.PRICE])) out.warning(`Product has price 0. Check the package price before publishing: ${name}`, id);
+  if (c[IBS_PRODUCT_COL.MODE] === 'Duration') {
+    const unit = DURATION_UNITS.get(c[IBS_PRODUCT_COL.UNIT]);
     if (unit === undefined) {
-      out.warning(`Unknown imported duration unit: ${c[4]}. It is preserved, not converted.`, id);
-    } else if (readNumber(c[3]) * unit !== readNumber(s[18])) {
+      out.warning(`Unknown imported duration unit: ${c[IBS_PRODUCT_COL.UNIT]}. It is preserved, not converted.`, id);
+    } else if (readNumber(c[IBS_PRODUCT_COL.AMOUNT]) * unit !== readNumber(s[PRODUCT_COL.DURATION])) {
       out.error('Client duration does not match server duration.', id);
     }
-    if (isZero(s[18])) out.error('Timed product has zero duration.', id);
-  } else if (readNumber(s[18]) > 0) {
+    if (isZero(s[PRODUCT_COL.DURATION])) out.error('Timed product has zero duration.', id);
+  } else if (readNumber(s[PRODUCT_COL.DURATION]) > 0) {
     out.warning('Server duration is greater than 0 but the client is not marked Duration.', id);
   }
   for (const w of deliveryInfo(product, catalog, items).warnings) out.warning(`${name}: ${w.message}`, id, w.code);
@@ -241,9 +244,9 @@ function checkProduct(product, out, seenKeys, catalog, items) {
     if (readNumber(s[col]) === 255) closed = true;
     else if (closed) out.error('Sockets must be consecutive, with no closed slot before an active slot.', id);
   }
-  if (catalog) checkCatalogRules(product, capabilities(catalog, s[3], items), out);
-  if (!isZero(s[10])) {
-    out.warning(`JOH/Harmony is a raw code. Check the compatibility of value ${s[10]} with your GameServer.`, id);
+  if (catalog) checkCatalogRules(product, capabilities(catalog, s[PRODUCT_COL.ITEM], items), out);
+  if (!isZero(s[PRODUCT_COL.HARMONY])) {
+    out.warning(`JOH/Harmony is a raw code. Check the compatibility of value ${s[PRODUCT_COL.HARMONY]} with your GameServer.`, id);
   }
   if (SOCKETS.some((col) => readNumber(s[col]) < 254)) {
     out.warning('Raw socket seed code: preserved exactly. Its interpretation must be checked against your build.', id);
@@ -255,30 +258,30 @@ const sameList = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]
 /** Package rules; returns the package's references for the unused-product pass. */
 function checkPackage(pkg, out, ctx) {
   const { s, c, id } = pkg;
-  const category = readNumber(s[0]);
-  const main = readNumber(s[2]);
+  const category = readNumber(s[PACKAGE_COL.CATEGORY]);
+  const main = readNumber(s[PACKAGE_COL.MAIN]);
   if (!Number.isNaN(category) && !Number.isNaN(main)) {
     const key = keyOf(category, main);
     if (ctx.packageKeys.has(key)) out.error(`Duplicate package ${key}`, id);
     else ctx.packageKeys.add(key);
   }
   PACKAGE_RANGES.forEach(({ label, max }, i) => out.integer(s[i], 0, max, label, id));
-  if (!ctx.byId.has(category)) out.error(`Package category does not exist: ${s[0]}`, id);
-  if (!sameNumber(c[0], s[0]) || !sameNumber(c[2], s[2])) {
+  if (!ctx.byId.has(category)) out.error(`Package category does not exist: ${s[PACKAGE_COL.CATEGORY]}`, id);
+  if (!sameNumber(c[IBS_PACKAGE_COL.CATEGORY], s[PACKAGE_COL.CATEGORY]) || !sameNumber(c[IBS_PACKAGE_COL.MAIN], s[PACKAGE_COL.MAIN])) {
     out.error('Package ID/category differs between client and server.', id);
   }
-  if (!sameNumber(c[5], s[5])) out.error('Package price differs between client and server.', id);
-  if (isZero(s[5])) out.warning(`FREE package (price 0): ${c[3]}`, id);
+  if (!sameNumber(c[IBS_PACKAGE_COL.PRICE], s[PACKAGE_COL.PRICE])) out.error('Package price differs between client and server.', id);
+  if (isZero(s[PACKAGE_COL.PRICE])) out.warning(`FREE package (price 0): ${c[IBS_PACKAGE_COL.NAME]}`, id);
   for (const { n, label } of CLIENT_PACKAGE_INTS) out.integer(c[n], 0, INT_MAX, label, id);
-  out.text(c[3], 'Package name', id);
-  out.text(c[6], 'Description', id, true);
+  out.text(c[IBS_PACKAGE_COL.NAME], 'Package name', id);
+  out.text(c[IBS_PACKAGE_COL.DESCRIPTION], 'Description', id, true);
   const refs = getReferences(pkg);
   if (refs.length === 0) out.error('Package has no products.', id);
   for (const r of refs) {
     if (!ctx.productKeys.has(keyOf(r.group, r.number))) out.error(`Missing reference: ${r.group}:${r.number}.`, id);
   }
-  if (!sameList(listNumbers(c[19]), refs.map((r) => r.group))
-      || !sameList(listNumbers(c[23]), refs.map((r) => r.number))) {
+  if (!sameList(listNumbers(c[IBS_PACKAGE_COL.GROUPS]), refs.map((r) => r.group))
+      || !sameList(listNumbers(c[IBS_PACKAGE_COL.NUMBERS]), refs.map((r) => r.number))) {
     out.error('Product references differ between IBSPackage and CashShopPackage.', id);
   }
   if (refs.length > 1 && refs.some((r) => (ctx.groupSizes.get(r.group) ?? 0) > 1)) {
@@ -287,8 +290,8 @@ function checkPackage(pkg, out, ctx) {
   const tab = ctx.tabOf(pkg);
   if (!tab) {
     out.error('The category payment profile is missing.', id);
-  } else if (readNumber(s[4]) !== tab.server || readNumber(c[25]) !== tab.client
-      || readNumber(c[21]) !== tab.kind) {
+  } else if (readNumber(s[PACKAGE_COL.COIN]) !== tab.server || readNumber(c[IBS_PACKAGE_COL.CLIENT]) !== tab.client
+      || readNumber(c[IBS_PACKAGE_COL.KIND]) !== tab.kind) {
     out.error('Currency code does not match the category profile. Move the package to the correct category.', id);
   }
   return refs;
@@ -342,7 +345,7 @@ function runRules(p, catalog, out) {
   const groupSizes = new Map();
   for (const product of p.products) {
     checkProduct(product, out, productKeys, catalog, items);
-    const group = readNumber(product.s[0]);
+    const group = readNumber(product.s[PRODUCT_COL.GROUP]);
     if (!Number.isNaN(group)) groupSizes.set(group, (groupSizes.get(group) ?? 0) + 1);
   }
 
@@ -354,9 +357,9 @@ function runRules(p, catalog, out) {
   for (const product of p.products) {
     // A group that reads as no number equals nothing, so no reference uses it
     // (the Set would match NaN with NaN).
-    const group = readNumber(product.s[0]);
+    const group = readNumber(product.s[PRODUCT_COL.GROUP]);
     if (Number.isNaN(group) || !usedGroups.has(group)) {
-      out.warning(`Product unused by any package; preserved on export: ${product.c[1]}`, product.id);
+      out.warning(`Product unused by any package; preserved on export: ${product.c[IBS_PRODUCT_COL.NAME]}`, product.id);
     }
   }
   checkFiles(p, out);

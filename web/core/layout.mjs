@@ -61,6 +61,39 @@ export const PACKAGE_FIELDS = freezeDeep([
   ...numbered('PBase'), ...numbered('PMain'),
 ]);
 
+// Column positions, named once for the whole model. A row keeps the values of
+// its server line in `s` and those of its client line in `c`; each table below
+// names the columns of one file.
+
+// CashShopProduct.txt (product `s`).
+export const PRODUCT_COL = freezeDeep({
+  GROUP: 0, NUMBER: 1, PRICE: 2, ITEM: 3, LEVEL: 4, SKILL: 5, LUCK: 6, OPTION: 7,
+  EXCELLENT: 8, ANCIENT: 9, HARMONY: 10, ITEM380: 11, SOCKET1: 12, QTD: 17, DURATION: 18,
+});
+export const SOCKET_COUNT = 5;
+
+// CashShopPackage.txt (package `s`): slot i (from 0) of the references lives
+// in BASE1 + i (group) and NUMBER1 + i (product number).
+export const PACKAGE_COL = freezeDeep({
+  CATEGORY: 0, ID: 1, MAIN: 2, ITEM: 3, COIN: 4, PRICE: 5, BONUS: 6, GIFT: 7, BASE1: 8, NUMBER1: 18,
+});
+export const REFERENCE_SLOTS = 10;
+
+// IBSProduct.txt (product `c`).
+export const IBS_PRODUCT_COL = freezeDeep({
+  GROUP: 0, NAME: 1, MODE: 2, AMOUNT: 3, UNIT: 4, PRICE: 5, NUMBER: 6, ITEM: 13,
+  MODE_CODE: 15, MODE_CODE2: 16,
+});
+
+// IBSPackage.txt (package `c`).
+export const IBS_PACKAGE_COL = freezeDeep({
+  CATEGORY: 0, ORDER: 1, MAIN: 2, NAME: 3, PRICE: 5, DESCRIPTION: 6, GIFT: 9,
+  LABEL: 14, LABEL2: 15, GROUPS: 19, FIRST_ITEM: 20, KIND: 21, NUMBERS: 23, CLIENT: 25,
+});
+
+// IBSCategory.txt (category `c`).
+export const CATEGORY_COL = freezeDeep({ ID: 0, NAME: 1, PARENT: 4, ORDER: 5, MAIN_TAB: 6 });
+
 // Default main tabs and their payment profiles, in tab display order.
 export const CURRENCIES = freezeDeep([
   { key: 'wcc', name: 'WCoin C', root: 10, server: 508, client: 508, kind: 2, label: 'W Coin (C)' },

@@ -4,21 +4,23 @@
 // Every operation changes the project in place; a refusal is a thrown error
 // whose message the client shows unchanged. Callers run operations on a
 // working copy, so a refusal after a partial change never reaches the user.
+// Short names for the column tables: P / K the server product / package line,
+// CP / CK the client product / package line.
+import {
+  CATEGORY_COL, IBS_PACKAGE_COL as CK, IBS_PRODUCT_COL as CP, PACKAGE_COL as K, PRODUCT_COL as P,
+  REFERENCE_SLOTS as SLOTS, SOCKET_COUNT,
+} from './layout.mjs';
 import { clone, uid } from './project.mjs';
 import {
   categoryById, copyableSlots, findItem, isMainTab, nextAbove, packagesIn, paymentFields,
   placePackage, productKey, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
 } from './shoprows.mjs';
 
-// Server column positions used by the rules.
-const P_ID = 0, P_NUMBER = 1, P_VALUE = 2, P_ITEM = 3, P_QTD = 17, P_DURATION = 18;
-const K_CATEGORY = 0, K_ID = 1, K_MAIN = 2, K_PRICE = 5, K_BONUS = 6, K_GIFT = 7;
-const K_BASE = 8, K_NUMBER = 18, SLOTS = 10;
 
 // Product option columns written by updateProduct, by value name.
 const PRODUCT_VALUE_COLUMNS = [
-  ['level', 4], ['skill', 5], ['luck', 6], ['option', 7], ['excellent', 8], ['ancient', 9],
-  ['harmony', 10], ['item380', 11], ['durability', P_QTD], ['duration', P_DURATION],
+  ['level', P.LEVEL], ['skill', P.SKILL], ['luck', P.LUCK], ['option', P.OPTION], ['excellent', P.EXCELLENT],
+  ['ancient', P.ANCIENT], ['harmony', P.HARMONY], ['item380', P.ITEM380], ['durability', P.QTD], ['duration', P.DURATION],
 ];
 
 const given = (v) => v !== undefined;
@@ -27,7 +29,7 @@ const refList = (values) => values.map((v) => `${v}|`).join('');
 /** The tab profile of a category's main tab (a main tab's own profile), or undefined. */
 export function getCurrency(p, categoryId) {
   const row = categoryById(p, categoryId);
-  return row ? profileByRoot(p, readNumber(row.c[4])) : undefined;
+  return row ? profileByRoot(p, readNumber(row.c[CATEGORY_COL.PARENT])) : undefined;
 }
 
 /**
@@ -37,8 +39,8 @@ export function getCurrency(p, categoryId) {
 export function getReferences(pkg) {
   const refs = [];
   for (let i = 0; i < SLOTS; i += 1) {
-    const group = readNumber(pkg.s[K_BASE + i]);
-    const number = readNumber(pkg.s[K_NUMBER + i]);
+    const group = readNumber(pkg.s[K.BASE1 + i]);
+    const number = readNumber(pkg.s[K.NUMBER1 + i]);
     if (group !== 0 || number !== 0) refs.push({ group, number });
   }
   return refs;
@@ -52,20 +54,20 @@ export function packageProducts(p, pkg) {
 
 /** Every product of the product's group, in project order, the product itself included. */
 export function productVariants(p, product) {
-  const group = readNumber(product.s[P_ID]);
-  return p.products.filter((row) => row === product || readNumber(row.s[P_ID]) === group);
+  const group = readNumber(product.s[P.GROUP]);
+  return p.products.filter((row) => row === product || readNumber(row.s[P.GROUP]) === group);
 }
 
 /** Every package with a reference to the product's group, whatever the number. */
 export function productUsage(p, product) {
-  const group = readNumber(product.s[P_ID]);
+  const group = readNumber(product.s[P.GROUP]);
   return p.packages.filter((pkg) => getReferences(pkg).some((r) => r.group === group));
 }
 
-const nextGroup = (p) => nextAbove(p.products.map((row) => row.s[P_ID]), 1000);
-const nextNumber = (p) => nextAbove(p.products.map((row) => row.s[P_NUMBER]), 1000);
-const nextMain = (p) => nextAbove(p.packages.map((pkg) => pkg.s[K_MAIN]), 100);
-const nextOrder = (packages) => nextAbove(packages.map((pkg) => pkg.c[1]), 1);
+const nextGroup = (p) => nextAbove(p.products.map((row) => row.s[P.GROUP]), 1000);
+const nextNumber = (p) => nextAbove(p.products.map((row) => row.s[P.NUMBER]), 1000);
+const nextMain = (p) => nextAbove(p.packages.map((pkg) => pkg.s[K.MAIN]), 100);
+const nextOrder = (packages) => nextAbove(packages.map((pkg) => pkg.c[CK.ORDER]), 1);
 
 /**
  * A new product for a catalog item, appended to the project. The group is the
@@ -107,29 +109,29 @@ export function createPackage(p, categoryId, products, { name, price = 100, desc
   if (!Array.isArray(products) || products.length < 1 || products.length > SLOTS) {
     throw new Error('A package can contain between 1 and 10 products.');
   }
-  const groups = products.map((row) => readNumber(row.s[P_ID]));
+  const groups = products.map((row) => readNumber(row.s[P.GROUP]));
   if (new Set(groups).size !== groups.length) {
     throw new Error('Each product in a bundle must have a distinct Group ID.');
   }
   const row = offerCategory(p, categoryId);
   if (!row) throw new Error('Select a category, not a main tab.');
-  const profile = paymentFields(profileByRoot(p, readNumber(row.c[4])));
+  const profile = paymentFields(profileByRoot(p, readNumber(row.c[CATEGORY_COL.PARENT])));
   const main = String(nextMain(p));
-  const order = nextOrder(packagesIn(p, row.c[0]));
-  const title = name ? String(name) : products[0].c[1];
+  const order = nextOrder(packagesIn(p, row.c[CATEGORY_COL.ID]));
+  const title = name ? String(name) : products[0].c[CP.NAME];
   const cost = String(price);
-  const bases = products.map((prod) => prod.s[P_ID]);
-  const numbers = products.map((prod) => prod.s[P_NUMBER]);
+  const bases = products.map((prod) => prod.s[P.GROUP]);
+  const numbers = products.map((prod) => prod.s[P.NUMBER]);
   const pad = (list) => [...list, ...Array(SLOTS - list.length).fill('0')];
   const pkg = {
     id: uid(),
     s: ['0', main, main, '1', '0', cost, '0', '0', ...pad(bases), ...pad(numbers)],
     c: ['0', '0', main, title, '170', cost, String(description), '', '182', '185', '0', '0',
-      '177', '1', '', '', '181', '200', '0', refList(bases), products[0].s[P_ITEM], '0', '1',
+      '177', '1', '', '', '181', '200', '0', refList(bases), products[0].s[P.ITEM], '0', '1',
       refList(numbers), '0', '0', '669'],
     comment: title,
   };
-  placePackage(pkg, row.c[0], order, profile);
+  placePackage(pkg, row.c[CATEGORY_COL.ID], order, profile);
   p.packages.push(pkg);
   return pkg;
 }
@@ -142,16 +144,16 @@ export function createPackage(p, categoryId, products, { name, price = 100, desc
 export function setPackageCurrency(p, pkg, categoryId) {
   const row = offerCategory(p, categoryId);
   if (!row) throw new Error('Select a valid category.');
-  const profile = paymentFields(profileByRoot(p, readNumber(row.c[4])));
-  if (sameNumber(pkg.s[K_CATEGORY], row.c[0])) {
+  const profile = paymentFields(profileByRoot(p, readNumber(row.c[CATEGORY_COL.PARENT])));
+  if (sameNumber(pkg.s[K.CATEGORY], row.c[CATEGORY_COL.ID])) {
     stampCurrency(pkg, profile);
     return;
   }
-  const others = packagesIn(p, row.c[0]).filter((other) => other !== pkg);
-  if (others.some((other) => sameNumber(other.s[K_MAIN], pkg.s[K_MAIN]))) {
-    throw new Error(`Main ID ${pkg.s[K_MAIN]} already exists in the destination category. Move stopped.`);
+  const others = packagesIn(p, row.c[CATEGORY_COL.ID]).filter((other) => other !== pkg);
+  if (others.some((other) => sameNumber(other.s[K.MAIN], pkg.s[K.MAIN]))) {
+    throw new Error(`Main ID ${pkg.s[K.MAIN]} already exists in the destination category. Move stopped.`);
   }
-  placePackage(pkg, row.c[0], nextOrder(others), profile);
+  placePackage(pkg, row.c[CATEGORY_COL.ID], nextOrder(others), profile);
 }
 
 /**
@@ -162,38 +164,38 @@ export function setPackageCurrency(p, pkg, categoryId) {
 export function updatePackage(p, pkg, values = {}) {
   const v = values;
   if (given(v.name)) {
-    pkg.c[3] = String(v.name);
+    pkg.c[CK.NAME] = String(v.name);
     pkg.comment = String(v.name);
   }
-  if (given(v.description)) pkg.c[6] = String(v.description).replace(/\r?\n/g, '#');
+  if (given(v.description)) pkg.c[CK.DESCRIPTION] = String(v.description).replace(/\r?\n/g, '#');
   if (given(v.price)) {
-    pkg.s[K_PRICE] = String(v.price);
-    pkg.c[5] = String(v.price);
+    pkg.s[K.PRICE] = String(v.price);
+    pkg.c[CK.PRICE] = String(v.price);
   }
   if (given(v.category)) setPackageCurrency(p, pkg, v.category);
   if (given(v.gift)) {
-    pkg.s[K_GIFT] = v.gift ? '1' : '0';
-    pkg.c[9] = v.gift ? '184' : '185';
+    pkg.s[K.GIFT] = v.gift ? '1' : '0';
+    pkg.c[CK.GIFT] = v.gift ? '184' : '185';
   }
-  if (given(v.bonus)) pkg.s[K_BONUS] = String(v.bonus);
-  if (given(v.order)) pkg.c[1] = String(v.order);
+  if (given(v.bonus)) pkg.s[K.BONUS] = String(v.bonus);
+  if (given(v.order)) pkg.c[CK.ORDER] = String(v.order);
 }
 
 /** Makes a product timed (client shows its duration in seconds) or permanent. */
 function setMode(product, mode) {
   const { s, c } = product;
   if (mode === 'time') {
-    c[2] = 'Duration';
-    c[3] = s[P_DURATION];
-    c[4] = 'Sec.';
-    c[15] = '140';
-    c[16] = '386';
+    c[CP.MODE] = 'Duration';
+    c[CP.AMOUNT] = s[P.DURATION];
+    c[CP.UNIT] = 'Sec.';
+    c[CP.MODE_CODE] = '140';
+    c[CP.MODE_CODE2] = '386';
   } else {
-    s[P_DURATION] = '0';
-    c[2] = 'Quantity';
-    c[4] = 'EA';
-    c[15] = '138';
-    c[16] = '680';
+    s[P.DURATION] = '0';
+    c[CP.MODE] = 'Quantity';
+    c[CP.UNIT] = 'EA';
+    c[CP.MODE_CODE] = '138';
+    c[CP.MODE_CODE2] = '680';
   }
 }
 
@@ -209,19 +211,19 @@ export function updateProduct(product, values = {}) {
   }
   if (given(v.sockets)) {
     // Only the slots given are written: a short list never writes "undefined".
-    v.sockets.slice(0, 5).forEach((value, i) => {
-      if (given(value)) product.s[12 + i] = String(value);
+    v.sockets.slice(0, SOCKET_COUNT).forEach((value, i) => {
+      if (given(value)) product.s[P.SOCKET1 + i] = String(value);
     });
   }
   if (given(v.price)) {
-    product.s[P_VALUE] = String(v.price);
-    product.c[5] = String(v.price);
+    product.s[P.PRICE] = String(v.price);
+    product.c[CP.PRICE] = String(v.price);
   }
   if (given(v.name)) {
-    product.c[1] = String(v.name);
+    product.c[CP.NAME] = String(v.name);
     product.comment = String(v.name);
   }
-  if (given(v.quantity)) product.c[3] = String(v.quantity);
+  if (given(v.quantity)) product.c[CP.AMOUNT] = String(v.quantity);
   if (given(v.mode)) setMode(product, v.mode);
 }
 
@@ -235,11 +237,11 @@ export function setDisplayAndQtd(product, quantity) {
   if (!/^[0-9]+$/.test(text) || n < 1 || n > 255) {
     throw new Error('Quantity must be an integer from 1 to 255 for this TXT profile.');
   }
-  if (product.c[2] !== 'Quantity' || readNumber(product.s[P_DURATION]) !== 0) {
+  if (product.c[CP.MODE] !== 'Quantity' || readNumber(product.s[P.DURATION]) !== 0) {
     throw new Error('Use this helper only for permanent Quantity products with server duration 0.');
   }
-  product.c[3] = String(n);
-  product.s[P_QTD] = String(n);
+  product.c[CP.AMOUNT] = String(n);
+  product.s[P.QTD] = String(n);
   return product;
 }
 
@@ -248,11 +250,11 @@ export function setDisplayAndQtd(product, quantity) {
  * deliveries. `itemsByCode` is an optional code -> item map of the catalog.
  */
 export function deliveryInfo(product, catalog, itemsByCode) {
-  const display = readNumber(product.c[3]);
-  const qtd = readNumber(product.s[P_QTD]);
-  const duration = readNumber(product.s[P_DURATION]);
-  const timed = product.c[2] === 'Duration';
-  const code = readNumber(product.s[P_ITEM]);
+  const display = readNumber(product.c[CP.AMOUNT]);
+  const qtd = readNumber(product.s[P.QTD]);
+  const duration = readNumber(product.s[P.DURATION]);
+  const timed = product.c[CP.MODE] === 'Duration';
+  const code = readNumber(product.s[P.ITEM]);
   const item = catalog ? (itemsByCode ? itemsByCode.get(code) : findItem(catalog, code)) : undefined;
   const declared = item ? item.itemOverlap : undefined;
   const overlap = Number.isInteger(declared) && declared >= 0 ? declared : null;
@@ -291,8 +293,8 @@ export function addVariant(p, product) {
   const copy = clone(product);
   copy.id = uid();
   const n = String(nextNumber(p));
-  copy.s[P_NUMBER] = n;
-  copy.c[6] = n;
+  copy.s[P.NUMBER] = n;
+  copy.c[CP.NUMBER] = n;
   p.products.push(copy);
   return copy;
 }
@@ -310,12 +312,12 @@ export function duplicatePackage(p, pkg) {
   const copy = clone(pkg);
   copy.id = uid();
   const main = String(nextMain(p));
-  copy.s[K_ID] = main;
-  copy.s[K_MAIN] = main;
-  copy.c[2] = main;
-  copy.c[1] = String(nextOrder(packagesIn(p, pkg.s[K_CATEGORY])));
-  copy.c[3] = `${copy.c[3]} (copy)`;
-  copy.comment = copy.c[3];
+  copy.s[K.ID] = main;
+  copy.s[K.MAIN] = main;
+  copy.c[CK.MAIN] = main;
+  copy.c[CK.ORDER] = String(nextOrder(packagesIn(p, pkg.s[K.CATEGORY])));
+  copy.c[CK.NAME] = `${copy.c[CK.NAME]} (copy)`;
+  copy.comment = copy.c[CK.NAME];
 
   // New groups and numbers are handed out upwards from the current tops, which
   // is the next-above rule applied after every appended product.
@@ -328,27 +330,27 @@ export function duplicatePackage(p, pkg) {
     group += 1;
     newGroup.set(ref.group, group);
     for (const row of snapshot) {
-      if (readNumber(row.s[P_ID]) !== ref.group) continue;
+      if (readNumber(row.s[P.GROUP]) !== ref.group) continue;
       number += 1;
       const twin = clone(row);
       twin.id = uid();
-      twin.s[P_ID] = String(group);
-      twin.c[0] = String(group);
-      twin.s[P_NUMBER] = String(number);
-      twin.c[6] = String(number);
-      const oldKey = productKey(ref.group, readNumber(row.s[P_NUMBER]));
+      twin.s[P.GROUP] = String(group);
+      twin.c[CP.GROUP] = String(group);
+      twin.s[P.NUMBER] = String(number);
+      twin.c[CP.NUMBER] = String(number);
+      const oldKey = productKey(ref.group, readNumber(row.s[P.NUMBER]));
       if (!newNumber.has(oldKey)) newNumber.set(oldKey, number);
       p.products.push(twin);
     }
   }
 
   for (const ref of slots) {
-    copy.s[K_BASE + ref.i] = String(newGroup.get(ref.group));
-    copy.s[K_NUMBER + ref.i] = String(newNumber.get(productKey(ref.group, ref.number)));
+    copy.s[K.BASE1 + ref.i] = String(newGroup.get(ref.group));
+    copy.s[K.NUMBER1 + ref.i] = String(newNumber.get(productKey(ref.group, ref.number)));
   }
   const refs = getReferences(copy);
-  copy.c[19] = refList(refs.map((r) => r.group));
-  copy.c[23] = refList(refs.map((r) => r.number));
+  copy.c[CK.GROUPS] = refList(refs.map((r) => r.group));
+  copy.c[CK.NUMBERS] = refList(refs.map((r) => r.number));
   p.packages.push(copy);
   return copy;
 }

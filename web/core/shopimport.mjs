@@ -2,9 +2,12 @@
 // line that does not fit stops the import with the file and line named, so no
 // row is ever dropped, renumbered or invented. Every line is kept with its
 // exact text and terminator so that the export can write it back unchanged.
-import { CURRENCIES, FILES, SHAPES, isServerFile } from './layout.mjs';
+import {
+  CATEGORY_COL, CURRENCIES, FILES, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL, SHAPES, isServerFile,
+} from './layout.mjs';
 import { decodeBytes } from './encoding.mjs';
 import { assertProject, clone, newProject, uid } from './project.mjs';
+import { isMainTab, readNumber } from './shoprows.mjs';
 
 const DIGITS = /^[0-9]+$/;
 // Server columns are separated by runs of spaces and tabs, the white space a
@@ -12,11 +15,8 @@ const DIGITS = /^[0-9]+$/;
 const DIGITS_AND_BLANKS = /^[0-9 \t]*$/;
 const BLANK_RUN = /[ \t]+/;
 
-/** Standard string-to-number reading: blanks ignored, empty text is 0, else NaN. */
-const numeric = (text) => Number(text);
-
 /** Key text of a category ID, or of a pair of column values, by numeric reading. */
-const keyOf = (a, b) => (b === undefined ? String(numeric(a)) : `${numeric(a)}:${numeric(b)}`);
+const keyOf = (a, b) => (b === undefined ? String(readNumber(a)) : `${readNumber(a)}:${readNumber(b)}`);
 
 /** An end marker: "end" in any letter case, blanks around it allowed. */
 export function isEndMarker(raw) {
@@ -166,8 +166,8 @@ function pairRows(parsed, spec) {
 const PRODUCT_PAIRING = {
   server: 'CashShopProduct.txt',
   client: 'IBSProduct.txt',
-  serverKey: (s) => keyOf(s[0], s[1]),
-  clientKey: (c) => keyOf(c[0], c[6]),
+  serverKey: (s) => keyOf(s[PRODUCT_COL.GROUP], s[PRODUCT_COL.NUMBER]),
+  clientKey: (c) => keyOf(c[IBS_PRODUCT_COL.GROUP], c[IBS_PRODUCT_COL.NUMBER]),
   missing: (k) => `IBSProduct: missing product ${k}. Unknown links are not fabricated automatically.`,
   leftover: (n) => `IBSProduct contains ${n} products without a matching server record. Import stopped to avoid losing them.`,
 };
@@ -175,8 +175,8 @@ const PRODUCT_PAIRING = {
 const PACKAGE_PAIRING = {
   server: 'CashShopPackage.txt',
   client: 'IBSPackage.txt',
-  serverKey: (s) => keyOf(s[0], s[2]),
-  clientKey: (c) => keyOf(c[0], c[2]),
+  serverKey: (s) => keyOf(s[PACKAGE_COL.CATEGORY], s[PACKAGE_COL.MAIN]),
+  clientKey: (c) => keyOf(c[IBS_PACKAGE_COL.CATEGORY], c[IBS_PACKAGE_COL.MAIN]),
   missing: (k) => `IBSPackage: missing package ${k}. The schema must be verified, not guessed.`,
   leftover: (n) => `IBSPackage contains ${n} packages without matching server records. Import stopped.`,
 };
@@ -184,7 +184,7 @@ const PACKAGE_PAIRING = {
 // A reading that is not a number is stored as null, which is what the saved
 // project would hold anyway.
 const codeOf = (text) => {
-  const n = numeric(text);
+  const n = readNumber(text);
   return Number.isFinite(n) ? n : null;
 };
 
@@ -197,38 +197,38 @@ export function learnTabs(packages, categories) {
   const byId = new Map(); // category ID -> first row with that ID
   const mainById = new Map(); // main-tab ID -> first main-tab row with that ID
   for (const row of categories) {
-    const id = numeric(row.c[0]);
+    const id = readNumber(row.c[CATEGORY_COL.ID]);
     if (!byId.has(id)) byId.set(id, row);
-    if (numeric(row.c[6]) === 1 && !mainById.has(id)) mainById.set(id, row);
+    if (isMainTab(row) && !mainById.has(id)) mainById.set(id, row);
   }
   const tabs = new Map(); // root -> profile, in order of learning
   for (const pkg of packages) {
-    const category = byId.get(numeric(pkg.s[0]));
+    const category = byId.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]));
     if (!category) continue;
-    const root = numeric(category.c[4]);
+    const root = readNumber(category.c[CATEGORY_COL.PARENT]);
     if (tabs.has(root)) continue;
-    const coin = codeOf(pkg.s[4]);
-    const rootName = byId.get(root)?.c[1];
+    const coin = codeOf(pkg.s[PACKAGE_COL.COIN]);
+    const rootName = byId.get(root)?.c[CATEGORY_COL.NAME];
     tabs.set(root, {
       key: `root${root}`,
-      name: rootName || pkg.c[14],
+      name: rootName || pkg.c[IBS_PACKAGE_COL.LABEL],
       root,
       server: coin,
-      client: codeOf(pkg.c[25]),
-      kind: codeOf(pkg.c[21]),
-      label: pkg.c[14] || CURRENCIES.find((d) => d.server === coin)?.label || 'Coin',
+      client: codeOf(pkg.c[IBS_PACKAGE_COL.CLIENT]),
+      kind: codeOf(pkg.c[IBS_PACKAGE_COL.KIND]),
+      label: pkg.c[IBS_PACKAGE_COL.LABEL] || CURRENCIES.find((d) => d.server === coin)?.label || 'Coin',
     });
   }
   for (const row of mainById.values()) {
-    const root = numeric(row.c[0]);
+    const root = readNumber(row.c[CATEGORY_COL.ID]);
     if (tabs.has(root)) continue;
     const preset = CURRENCIES.find((d) => d.root === root);
     tabs.set(root, preset
-      ? { ...clone(preset), name: row.c[1] }
-      : { key: `root${root}`, name: row.c[1], root, server: null, client: null, kind: null, label: '', unmapped: true });
+      ? { ...clone(preset), name: row.c[CATEGORY_COL.NAME] }
+      : { key: `root${root}`, name: row.c[CATEGORY_COL.NAME], root, server: null, client: null, kind: null, label: '', unmapped: true });
   }
   const orderOf = (root) => {
-    const n = mainById.has(root) ? numeric(mainById.get(root).c[5]) : NaN;
+    const n = mainById.has(root) ? readNumber(mainById.get(root).c[CATEGORY_COL.ORDER]) : NaN;
     return Number.isFinite(n) ? n : 65536;
   };
   // Array sort is stable: equal orders keep the order of learning.
@@ -265,7 +265,7 @@ export function importShop(fileMap, options = {}) {
   p.products = pairRows(parsed, PRODUCT_PAIRING);
   p.packages = pairRows(parsed, PACKAGE_PAIRING);
   const categories = parsed['IBSCategory.txt'];
-  uniqueMap(categories.values, (values) => keyOf(values[0]), 'IBSCategory.txt');
+  uniqueMap(categories.values, (values) => keyOf(values[CATEGORY_COL.ID]), 'IBSCategory.txt');
   p.categories = categories.values.map((c, i) => ({ id: categories.records[i].id, c }));
   p.currencies = learnTabs(p.packages, p.categories);
   p.docs = docs;

@@ -1,5 +1,8 @@
 // Small readers and writers of row columns shared by the editing rules and the
 // checks. Internal to web/core: not re-exported by core.mjs.
+import {
+  CATEGORY_COL, IBS_PACKAGE_COL, PACKAGE_COL, PRODUCT_COL, REFERENCE_SLOTS,
+} from './layout.mjs';
 //
 // Column values are text. A rule that needs a number reads it with the
 // standard string-to-number conversion: blanks around it are ignored, the
@@ -10,11 +13,11 @@
 export const readNumber = (text) => Number(text);
 
 /** True when two column texts read the same number (NaN agrees with nothing). */
-export const sameNumber = (a, b) => Number(a) === Number(b);
+export const sameNumber = (a, b) => readNumber(a) === readNumber(b);
 
 /** A column "is zero" when it reads 0 or is not a number at all. */
 export const isZero = (text) => {
-  const v = Number(text);
+  const v = readNumber(text);
   return v === 0 || Number.isNaN(v);
 };
 
@@ -28,7 +31,7 @@ export const isZero = (text) => {
 export function nextAbove(texts, start) {
   let top = start - 1;
   for (const text of texts) {
-    const v = Number(text);
+    const v = readNumber(text);
     if (v > top && v <= Number.MAX_SAFE_INTEGER) top = Math.floor(v);
   }
   return top + 1;
@@ -40,8 +43,8 @@ export const productKey = (group, number) => `${group}:${number}`;
 export function productsByKey(products) {
   const map = new Map();
   for (const row of products) {
-    const g = Number(row.s[0]);
-    const n = Number(row.s[1]);
+    const g = readNumber(row.s[PRODUCT_COL.GROUP]);
+    const n = readNumber(row.s[PRODUCT_COL.NUMBER]);
     const key = productKey(g, n);
     if (!Number.isNaN(g) && !Number.isNaN(n) && !map.has(key)) map.set(key, row);
   }
@@ -56,11 +59,11 @@ export function productsByKey(products) {
  */
 export function copyableSlots(byKey, pkg) {
   const slots = [];
-  for (let i = 0; i < 10; i += 1) {
-    const base = pkg.s[8 + i];
-    const num = pkg.s[18 + i];
-    const group = Number(base);
-    const number = Number(num);
+  for (let i = 0; i < REFERENCE_SLOTS; i += 1) {
+    const base = pkg.s[PACKAGE_COL.BASE1 + i];
+    const num = pkg.s[PACKAGE_COL.NUMBER1 + i];
+    const group = readNumber(base);
+    const number = readNumber(num);
     if (group === 0 && number === 0) continue;
     if (!byKey.has(productKey(group, number))) {
       throw new Error(`The offer references product ${base}:${num}, which does not exist. Fix or remove that reference before duplicating the offer.`);
@@ -71,12 +74,12 @@ export function copyableSlots(byKey, pkg) {
 }
 
 /** A main-tab row has field 6 reading 1. */
-export const isMainTab = (row) => Number(row.c[6]) === 1;
+export const isMainTab = (row) => readNumber(row.c[CATEGORY_COL.MAIN_TAB]) === 1;
 
 /** The first category row whose identifier reads equal to `id`, or undefined. */
 export function categoryById(p, id) {
-  const want = Number(id);
-  return p.categories.find((row) => Number(row.c[0]) === want);
+  const want = readNumber(id);
+  return p.categories.find((row) => readNumber(row.c[CATEGORY_COL.ID]) === want);
 }
 
 /**
@@ -86,7 +89,7 @@ export function categoryById(p, id) {
 export function firstCategoryRows(p) {
   const map = new Map();
   for (const row of p.categories) {
-    const id = Number(row.c[0]);
+    const id = readNumber(row.c[CATEGORY_COL.ID]);
     if (!Number.isNaN(id) && !map.has(id)) map.set(id, row);
   }
   return map;
@@ -94,14 +97,14 @@ export function firstCategoryRows(p) {
 
 /** The first tab profile whose root equals `root`, or undefined. */
 export function profileByRoot(p, root) {
-  const want = Number(root);
-  return p.currencies.find((tab) => Number(tab.root) === want);
+  const want = readNumber(root);
+  return p.currencies.find((tab) => readNumber(tab.root) === want);
 }
 
 /** Packages whose server "Category" reads equal to `id`, in project order. */
 export function packagesIn(p, id) {
-  const want = Number(id);
-  return p.packages.filter((pkg) => Number(pkg.s[0]) === want);
+  const want = readNumber(id);
+  return p.packages.filter((pkg) => readNumber(pkg.s[PACKAGE_COL.CATEGORY]) === want);
 }
 
 const CONTROL_OR_AT = /[@\u0000-\u001f\u007f]/;
@@ -137,19 +140,19 @@ export function paymentFields(rec) {
  * Prices are never converted.
  */
 export function stampCurrency(pkg, profile) {
-  pkg.s[4] = String(profile.server);
-  pkg.c[25] = String(profile.client);
-  pkg.c[21] = String(profile.kind);
-  pkg.c[14] = profile.label;
-  pkg.c[15] = profile.label;
+  pkg.s[PACKAGE_COL.COIN] = String(profile.server);
+  pkg.c[IBS_PACKAGE_COL.CLIENT] = String(profile.client);
+  pkg.c[IBS_PACKAGE_COL.KIND] = String(profile.kind);
+  pkg.c[IBS_PACKAGE_COL.LABEL] = profile.label;
+  pkg.c[IBS_PACKAGE_COL.LABEL2] = profile.label;
 }
 
 /** Puts a package into a category at a display order and stamps its currency. */
 export function placePackage(pkg, categoryId, order, profile) {
-  const id = String(Number(categoryId));
-  pkg.s[0] = id;
-  pkg.c[0] = id;
-  pkg.c[1] = String(order);
+  const id = String(readNumber(categoryId));
+  pkg.s[PACKAGE_COL.CATEGORY] = id;
+  pkg.c[IBS_PACKAGE_COL.CATEGORY] = id;
+  pkg.c[IBS_PACKAGE_COL.ORDER] = String(order);
   stampCurrency(pkg, profile);
 }
 

@@ -1,7 +1,7 @@
 // Main tabs (rubrics) and categories: both are rows of IBSCategory.txt. A main
 // tab carries the payment profile that decides the currency of every offer in
 // its categories, so moving or re-profiling anything here re-stamps offers.
-import { MAX_CATEGORIES } from './layout.mjs';
+import { CATEGORY_COL, IBS_PACKAGE_COL, MAX_CATEGORIES, PACKAGE_COL } from './layout.mjs';
 import { uid } from './project.mjs';
 import { duplicatePackage, setPackageCurrency } from './offers.mjs';
 import {
@@ -20,28 +20,28 @@ const MAX_ORDER = 65535;
 const NO_ROW_ORDER = 65536;
 
 const orderOf = (row) => {
-  const v = readNumber(row.c[5]);
+  const v = readNumber(row.c[CATEGORY_COL.ORDER]);
   return Number.isNaN(v) ? NO_ROW_ORDER : v;
 };
 
 /** The main-tab row of a tab profile: identifier equal to the root, field 6 reading 1. */
 const mainTabRow = (p, root) => p.categories.find(
-  (row) => isMainTab(row) && readNumber(row.c[0]) === Number(root),
+  (row) => isMainTab(row) && readNumber(row.c[CATEGORY_COL.ID]) === readNumber(root),
 );
 
 /** Rows that belong to a tab as categories (field 6 not 1, parent = root). */
 const categoriesOf = (p, root) => p.categories.filter(
-  (row) => !isMainTab(row) && readNumber(row.c[4]) === Number(root),
+  (row) => !isMainTab(row) && readNumber(row.c[CATEGORY_COL.PARENT]) === readNumber(root),
 );
 
 /** The tab profiles sorted by the display order of their main-tab rows (stable). */
 export function orderedRubrics(p) {
   const orders = new Map();
   for (const row of p.categories) {
-    const id = readNumber(row.c[0]);
+    const id = readNumber(row.c[CATEGORY_COL.ID]);
     if (isMainTab(row) && !orders.has(id)) orders.set(id, orderOf(row));
   }
-  const orderOfTab = (tab) => orders.get(Number(tab.root)) ?? NO_ROW_ORDER;
+  const orderOfTab = (tab) => orders.get(readNumber(tab.root)) ?? NO_ROW_ORDER;
   return p.currencies.slice().sort((a, b) => orderOfTab(a) - orderOfTab(b));
 }
 
@@ -73,7 +73,7 @@ function nextCategoryId(p) {
   if (p.categories.length >= MAX_CATEGORIES) {
     throw new Error('The safety limit of 10,000 categories has been reached.');
   }
-  const used = new Set(p.categories.map((row) => readNumber(row.c[0])));
+  const used = new Set(p.categories.map((row) => readNumber(row.c[CATEGORY_COL.ID])));
   for (let id = FIRST_CATEGORY_ID; id <= LAST_CATEGORY_ID; id += 1) {
     if (!used.has(id)) return id;
   }
@@ -106,7 +106,7 @@ export function addRubric(p, name, source, { initialCategory = '' } = {}) {
   }
   const fields = paymentFields(source);
   const root = nextCategoryId(p);
-  const order = nextAbove(p.categories.filter(isMainTab).map((row) => row.c[5]), 1);
+  const order = nextAbove(p.categories.filter(isMainTab).map((row) => row.c[CATEGORY_COL.ORDER]), 1);
   if (order > MAX_ORDER) {
     throw new Error('Tab display order exceeds 65535. Reorder the tabs before adding another.');
   }
@@ -124,7 +124,7 @@ export function renameRubric(p, key, name) {
   if (!row) throw new Error('The root IBSCategory row is missing.');
   const tabName = categoryName(name);
   tab.name = tabName;
-  row.c[1] = tabName;
+  row.c[CATEGORY_COL.NAME] = tabName;
   return tab;
 }
 
@@ -137,12 +137,12 @@ export function assignRubricPayment(p, key, source) {
   const tab = findRubric(p, key);
   const rows = firstCategoryRows(p);
   const offers = p.packages.filter((pkg) => {
-    const row = rows.get(readNumber(pkg.s[0]));
-    return row !== undefined && profileByRoot(p, readNumber(row.c[4])) === tab;
+    const row = rows.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]));
+    return row !== undefined && profileByRoot(p, readNumber(row.c[CATEGORY_COL.PARENT])) === tab;
   });
   // An offer directly in the main-tab row (only possible in imported files)
   // cannot be stamped as a category offer: refuse before changing anything.
-  if (offers.some((pkg) => isMainTab(rows.get(readNumber(pkg.s[0]))))) {
+  if (offers.some((pkg) => isMainTab(rows.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]))))) {
     throw new Error('Select a valid category.');
   }
   Object.assign(tab, fields);
@@ -161,7 +161,7 @@ export function addCategory(p, name, tabKeyOrRoot) {
   if (!tab) throw new Error('Choose a main tab.');
   const catName = categoryName(name);
   const id = nextCategoryId(p);
-  const order = nextAbove(categoriesOf(p, tab.root).map((row) => row.c[5]), 1);
+  const order = nextAbove(categoriesOf(p, tab.root).map((row) => row.c[CATEGORY_COL.ORDER]), 1);
   if (order > MAX_ORDER) {
     throw new Error('Category display order exceeds 65535. Reorder the list before adding another.');
   }
@@ -172,7 +172,7 @@ export function addCategory(p, name, tabKeyOrRoot) {
 
 export function renameCategory(p, rowId, name) {
   const row = findSubcategory(p, rowId);
-  row.c[1] = categoryName(name);
+  row.c[CATEGORY_COL.NAME] = categoryName(name);
   return row;
 }
 
@@ -193,7 +193,7 @@ export function moveRubric(p, key, step) {
   if (index < 0) throw new Error('The main tab no longer exists.');
   const moved = stepWithin(list, index, step, (tab, order) => {
     const row = mainTabRow(p, tab.root);
-    if (row) row.c[5] = order;
+    if (row) row.c[CATEGORY_COL.ORDER] = order;
   });
   if (moved) p.currencies = list;
   return moved;
@@ -202,21 +202,21 @@ export function moveRubric(p, key, step) {
 /** Moves a category one place up (-1) or down (1) within its tab; false at either end. */
 export function moveCategory(p, rowId, step) {
   const row = findSubcategory(p, rowId);
-  const list = orderedCategories(p, readNumber(row.c[4]));
-  return stepWithin(list, list.indexOf(row), step, (r, order) => { r.c[5] = order; });
+  const list = orderedCategories(p, readNumber(row.c[CATEGORY_COL.PARENT]));
+  return stepWithin(list, list.indexOf(row), step, (r, order) => { r.c[CATEGORY_COL.ORDER] = order; });
 }
 
 /** Moves a category with its offers to the end of another tab and re-stamps the offers. */
 export function moveCategoryToRubric(p, rowId, key) {
   const row = findSubcategory(p, rowId);
   const tab = findRubric(p, key);
-  if (readNumber(row.c[4]) === tab.root) return row;
-  const offers = packagesIn(p, row.c[0]);
+  if (readNumber(row.c[CATEGORY_COL.PARENT]) === tab.root) return row;
+  const offers = packagesIn(p, row.c[CATEGORY_COL.ID]);
   const fields = offers.length > 0 ? paymentFields(tab) : null;
-  const order = nextAbove(categoriesOf(p, tab.root).map((r) => r.c[5]), 1);
+  const order = nextAbove(categoriesOf(p, tab.root).map((r) => r.c[CATEGORY_COL.ORDER]), 1);
   if (order > MAX_ORDER) throw new Error('Reorder the destination categories first.');
-  row.c[4] = String(tab.root);
-  row.c[5] = String(order);
+  row.c[CATEGORY_COL.PARENT] = String(tab.root);
+  row.c[CATEGORY_COL.ORDER] = String(order);
   for (const pkg of offers) stampCurrency(pkg, fields);
   return row;
 }
@@ -228,32 +228,32 @@ export function moveCategoryToRubric(p, rowId, key) {
 export function moveOffersToCategory(p, packageIds, categoryId) {
   const dest = categoryById(p, categoryId);
   if (!dest || isMainTab(dest)) throw new Error('Choose a destination category.');
-  const fields = paymentFields(profileByRoot(p, readNumber(dest.c[4])));
+  const fields = paymentFields(profileByRoot(p, readNumber(dest.c[CATEGORY_COL.PARENT])));
   const wanted = new Set(packageIds);
   const byId = new Map(p.packages.map((pkg) => [pkg.id, pkg]));
   for (const id of wanted) {
     if (!byId.has(id)) throw new Error('A selected offer no longer exists.');
   }
-  const inDest = (pkg) => sameNumber(pkg.s[0], dest.c[0]);
+  const inDest = (pkg) => sameNumber(pkg.s[PACKAGE_COL.CATEGORY], dest.c[CATEGORY_COL.ID]);
   const mains = new Set();
   for (const pkg of p.packages) {
-    if (inDest(pkg) && !wanted.has(pkg.id)) mains.add(readNumber(pkg.s[2]));
+    if (inDest(pkg) && !wanted.has(pkg.id)) mains.add(readNumber(pkg.s[PACKAGE_COL.MAIN]));
   }
   const selected = p.packages.filter((pkg) => wanted.has(pkg.id));
   for (const pkg of selected) {
-    const main = readNumber(pkg.s[2]);
+    const main = readNumber(pkg.s[PACKAGE_COL.MAIN]);
     if (Number.isNaN(main)) continue; // equals nothing, so it conflicts with nothing
     if (mains.has(main)) {
-      throw new Error(`The destination would have two offers with Main ID ${pkg.s[2]}. The move was stopped without applying changes.`);
+      throw new Error(`The destination would have two offers with Main ID ${pkg.s[PACKAGE_COL.MAIN]}. The move was stopped without applying changes.`);
     }
     mains.add(main);
   }
   // Each moved offer takes the next display order after those already there,
   // in project order, as a one-by-one move would give.
-  let order = nextAbove(packagesIn(p, dest.c[0]).map((pkg) => pkg.c[1]), 1);
+  let order = nextAbove(packagesIn(p, dest.c[CATEGORY_COL.ID]).map((pkg) => pkg.c[IBS_PACKAGE_COL.ORDER]), 1);
   for (const pkg of selected) {
     if (inDest(pkg)) continue;
-    placePackage(pkg, dest.c[0], order, fields);
+    placePackage(pkg, dest.c[CATEGORY_COL.ID], order, fields);
     order += 1;
   }
   return selected.length;
@@ -262,9 +262,9 @@ export function moveOffersToCategory(p, packageIds, categoryId) {
 /** Removes a category; its offers must be moved elsewhere first (never deleted). */
 export function deleteCategory(p, rowId, { moveTo } = {}) {
   const row = findSubcategory(p, rowId);
-  const offers = packagesIn(p, row.c[0]);
+  const offers = packagesIn(p, row.c[CATEGORY_COL.ID]);
   if (offers.length > 0) {
-    if (moveTo === undefined || moveTo === null || sameNumber(moveTo, row.c[0])) {
+    if (moveTo === undefined || moveTo === null || sameNumber(moveTo, row.c[CATEGORY_COL.ID])) {
       throw new Error(`The category contains ${offers.length} offers. Choose where to move them; they are not deleted automatically.`);
     }
     moveOffersToCategory(p, offers.map((pkg) => pkg.id), moveTo);
@@ -277,11 +277,11 @@ export function deleteCategory(p, rowId, { moveTo } = {}) {
 export function deleteRubric(p, key) {
   const tab = findRubric(p, key);
   if (p.currencies.length === 1) throw new Error('Keep at least one main tab.');
-  const root = Number(tab.root);
-  const rows = new Set(p.categories.filter((row) => readNumber(row.c[4]) === root
-    || (isMainTab(row) && readNumber(row.c[0]) === root)));
-  const ids = new Set([...rows].map((row) => readNumber(row.c[0])));
-  if (p.packages.some((pkg) => ids.has(readNumber(pkg.s[0])))) {
+  const root = readNumber(tab.root);
+  const rows = new Set(p.categories.filter((row) => readNumber(row.c[CATEGORY_COL.PARENT]) === root
+    || (isMainTab(row) && readNumber(row.c[CATEGORY_COL.ID]) === root)));
+  const ids = new Set([...rows].map((row) => readNumber(row.c[CATEGORY_COL.ID])));
+  if (p.packages.some((pkg) => ids.has(readNumber(pkg.s[PACKAGE_COL.CATEGORY])))) {
     throw new Error('The tab contains offers. Move its categories or offers before deleting it. No products were removed.');
   }
   p.categories = p.categories.filter((row) => !rows.has(row));
@@ -295,10 +295,10 @@ export function deleteRubric(p, key) {
  */
 export function duplicateCategory(p, rowId, { copyOffers = false } = {}) {
   const row = findSubcategory(p, rowId);
-  const tab = profileByRoot(p, readNumber(row.c[4]));
+  const tab = profileByRoot(p, readNumber(row.c[CATEGORY_COL.PARENT]));
   if (!tab) throw new Error('The parent tab is missing.');
-  const name = `${[...row.c[1]].slice(0, CATEGORY_NAME_LIMIT - 2).join('')} 2`;
-  const offers = copyOffers ? packagesIn(p, row.c[0]) : [];
+  const name = `${[...row.c[CATEGORY_COL.NAME]].slice(0, CATEGORY_NAME_LIMIT - 2).join('')} 2`;
+  const offers = copyOffers ? packagesIn(p, row.c[CATEGORY_COL.ID]) : [];
   if (offers.length > 0) {
     paymentFields(tab);
     const byKey = productsByKey(p.products);
@@ -307,8 +307,8 @@ export function duplicateCategory(p, rowId, { copyOffers = false } = {}) {
   const copyRow = addCategory(p, name, tab.key);
   for (const offer of offers) {
     const copy = duplicatePackage(p, offer);
-    setPackageCurrency(p, copy, copyRow.c[0]);
-    copy.c[3] = offer.c[3];
+    setPackageCurrency(p, copy, copyRow.c[CATEGORY_COL.ID]);
+    copy.c[IBS_PACKAGE_COL.NAME] = offer.c[IBS_PACKAGE_COL.NAME];
     copy.comment = offer.comment;
   }
   return copyRow;
