@@ -26,8 +26,10 @@ int64_t revisionOf(const Response& init) {
   return std::stoll(init.body.substr(at + 11));
 }
 
-// What a crash may leave: each of the two files, when present, is complete.
-void expectIntactFile(const std::string& path) {
+// What a crash may leave: each of the two files, when present, is complete; once a
+// save was acknowledged the workspace file is there, at that revision or a later one.
+void expectIntactFile(const std::string& path, int64_t acknowledged) {
+  if (acknowledged > 0) ASSERT_TRUE(exists(path)) << path << " is gone after revision " << acknowledged << " was saved";
   if (!exists(path)) return;
   std::string text = readFile(path);
   int64_t revision = 0;
@@ -36,6 +38,7 @@ void expectIntactFile(const std::string& path) {
   ASSERT_FALSE(e.has_value()) << path << ": " << *e;
   Error v = validProject(p);
   ASSERT_FALSE(v.has_value()) << path << ": " << *v;
+  EXPECT_GE(revision, acknowledged) << path;
 }
 
 TEST(CrashSafety, KillDuringAutosaveNeverLeavesAHalfWrittenFile) {
@@ -44,6 +47,7 @@ TEST(CrashSafety, KillDuringAutosaveNeverLeavesAHalfWrittenFile) {
   // Large enough that a save takes a while, so kills land inside writes.
   std::string filler(50000, 'x');
   int roundsWithSaves = 0, totalSaves = 0;
+  int64_t acknowledged = 0;  // the last revision a reply confirmed
   for (int round = 0; round < 50; ++round) {
     auto host = HostProcess::start(data.path());
     int64_t revision = revisionOf(host->call("GET", "api/init"));
@@ -54,7 +58,7 @@ TEST(CrashSafety, KillDuringAutosaveNeverLeavesAHalfWrittenFile) {
         Response r = host->call("POST", "api/autosave",
                                 save(revision, project("\"round\":" + std::to_string(round) + ",\"f\":\"" + filler + "\"")));
         if (r.status != 200) break;
-        ++revision;
+        acknowledged = ++revision;
         ++saves;
       }
     });
@@ -68,8 +72,8 @@ TEST(CrashSafety, KillDuringAutosaveNeverLeavesAHalfWrittenFile) {
     client.join();
     roundsWithSaves += saves > 0;
     totalSaves += saves;
-    expectIntactFile(data / "workspace.json");
-    expectIntactFile(data / "workspace.json.bak");
+    expectIntactFile(data / "workspace.json", acknowledged);
+    expectIntactFile(data / "workspace.json.bak", acknowledged > 1 ? acknowledged - 1 : 0);
   }
   EXPECT_GE(roundsWithSaves, 25) << totalSaves << " saves in all";
   // The next start reads whatever survived.

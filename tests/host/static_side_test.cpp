@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "host_fixture.h"
-#include "static_files.h"
 
 namespace kramo::test {
 namespace {
@@ -10,8 +9,9 @@ namespace {
 using Static = HostTest;
 
 TEST_F(Static, ServesTheEmbeddedTreeWithItsTypes) {
-  // The served bytes are the ones built into the executable.
-  std::string index(kramo::findEmbedded("index.html")->data);
+  // The served bytes are those of web/index.html.
+  std::string index = readFile(std::string(KRAMO_SOURCE_DIR) + "/web/index.html");
+  ASSERT_GT(index.size(), 20u);
   for (const char* target : {"", "index.html"}) {
     Response r = host->call("GET", target);
     EXPECT_EQ(r.status, 200) << target;
@@ -23,6 +23,7 @@ TEST_F(Static, ServesTheEmbeddedTreeWithItsTypes) {
   for (const char* target : {"core.mjs", "vendor/jszip.min.js"}) {
     Response r = host->call("GET", target);
     EXPECT_EQ(r.status, 200) << target;
+    EXPECT_TRUE(r.body == readFile(std::string(KRAMO_SOURCE_DIR) + "/web/" + target)) << target;
     EXPECT_EQ(r.header("Content-Type"), "text/javascript; charset=utf-8") << target;
   }
   EXPECT_EQ(host->call("GET", "no/such.mjs").body, "404 page not found\n");
@@ -41,8 +42,7 @@ TEST_F(Static, ServesTheEmbeddedTreeWithItsTypes) {
 }
 
 TEST_F(Static, AnswersConditionalAndRangeRequests) {
-  // The served bytes are the ones built into the executable.
-  std::string index(kramo::findEmbedded("index.html")->data);
+  std::string index = readFile(std::string(KRAMO_SOURCE_DIR) + "/web/index.html");
   ASSERT_GT(index.size(), 20u);
   Response full = host->call("GET", "index.html");
   std::string etag = full.header("ETag");

@@ -91,6 +91,7 @@ std::unique_ptr<HostProcess> HostProcess::spawn(const Launch& launch) {
   std::string pathEnv = "PATH=" + (launch.pathEnv.empty() ? std::string("/nonexistent") : launch.pathEnv);
   std::string tmpEnv = std::string("TMPDIR=") + (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   std::vector<std::string> env{pathEnv, "HOME=/nonexistent", tmpEnv, "TZ=UTC"};
+  env.insert(env.end(), launch.env.begin(), launch.env.end());
   std::vector<char*> cenv;
   for (auto& e : env) cenv.push_back(e.data());
   cenv.push_back(nullptr);

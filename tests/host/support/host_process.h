@@ -43,6 +43,7 @@ struct Launch {
   long long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, -1 for none
   long long openFileLimit = -1;           // RLIMIT_NOFILE, -1 for none
   long long stackLimit = -1;              // RLIMIT_STACK in bytes (also threads' default), -1 for none
+  std::vector<std::string> env = {};      // extra "NAME=value" entries of the environment
 };
 
 class HostProcess {
