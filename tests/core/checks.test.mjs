@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { PACKAGE_FIELDS, PRODUCT_FIELDS } from '../../web/core/layout.mjs';
 import { newProject } from '../../web/core/project.mjs';
 import { addVariant, createPackage, createProduct, updateProduct } from '../../web/core/offers.mjs';
 import { isIntegerText, listNumbers, textProblems, validate } from '../../web/core/checks.mjs';
@@ -186,6 +187,71 @@ test('one fault, its issues', () => {
     const t = cleanShop();
     fault(t);
     assert.deepEqual(validate(t.p, catalog), expected(t), name);
+  }
+});
+
+test('every bounded field: the value at its bound passes, one past it is refused', () => {
+  const INT = 2147483647;
+  const kris = (t) => t.kris;
+  const offer = (t) => t.a;
+  const row31 = (t) => category(t.p, 31);
+  const field = (rowOf, side, n, label, max) => ({ rowOf, side, n, label, max });
+  const productMax = {
+    ID: INT, Number: INT, Value: INT, Item: 32767, Level: 15, Skill: 1, Luck: 1, Option: 7, ExOpt: 63,
+    AncOp: 255, JOH: 255, Oexe: 1, Socket1: 255, Socket2: 255, Socket3: 255, Socket4: 255, Socket5: 255,
+    'Qtd / Durability': 255, Duration: INT,
+  };
+  const fields = [
+    ...[2, 3, 4, 5].map((n) => field(row31, 'c', n, `Category field ${n}`, 65535)),
+    field(row31, 'c', 6, 'Category field 6', 1),
+    ...PRODUCT_FIELDS.map((name, n) => field(kris, 's', n, name, productMax[name])),
+    ...[0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16].map((n) => field(kris, 'c', n, `Client product field ${n}`, INT)),
+    field(kris, 'c', 3, 'Client display quantity', INT),
+    ...PACKAGE_FIELDS.map((name, n) => field(offer, 's', n, name, INT)),
+    ...[0, 1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 20, 21, 22, 24, 25, 26]
+      .map((n) => field(offer, 'c', n, `Client package field ${n}`, INT)),
+  ];
+  assert.equal(fields.length, 5 + 19 + 14 + 28 + 20);
+  for (const { rowOf, side, n, label, max } of fields) {
+    for (const value of [max, max + 1]) {
+      const t = cleanShop();
+      const row = rowOf(t);
+      row[side][n] = String(value);
+      const own = validate(t.p, catalog).filter((i) => i.field === label && i.entity === row.id);
+      assert.deepEqual(own, value > max ? [range(label, String(value), max, row.id)] : [], `${label} = ${value}`);
+    }
+  }
+
+  // 16-bit identifiers and codes, each changed everywhere it is used, so that the
+  // shop stays consistent: at the bound it is clean, one past it gives one error.
+  const renumberCategory = (t, id) => {
+    category(t.p, 30).c[0] = id;
+    for (const pkg of [t.a, t.b]) { pkg.s[0] = id; pkg.c[0] = id; }
+  };
+  const renumberTab = (t, id) => {
+    Object.assign(category(t.p, 15).c, { 0: id, 4: id });
+    category(t.p, 31).c[4] = id;
+    tab(t.p, 'wcc2').root = Number(id);
+  };
+  const stampCodes = (key) => (t, code) => {
+    tab(t.p, 'wcc')[key] = Number(code);
+    for (const pkg of [t.a, t.b]) pkg[{ server: 's', client: 'c', kind: 'c' }[key]][{ server: 4, client: 25, kind: 21 }[key]] = code;
+  };
+  const noCurrency = E('Tab \u201cWCoin C\u201d has no currency configured. Select a currency before adding offers. The empty tab is preserved.');
+  const whole = [
+    ['category ID', renumberCategory, 65535, (t) => [E('Invalid category ID.', category(t.p, 65536).id)]],
+    ['tab ID', renumberTab, 65535, () => [E('Invalid tab profile in project.')]],
+    ['server currency code', stampCodes('server'), 65535, (t) => [{ ...noCurrency, entity: t.cat(10) }]],
+    ['client currency code', stampCodes('client'), 65535, (t) => [{ ...noCurrency, entity: t.cat(10) }]],
+    ['client currency type', stampCodes('kind'), 65535, (t) => [{ ...noCurrency, entity: t.cat(10) }]],
+  ];
+  for (const [name, change, max, refused] of whole) {
+    const atBound = cleanShop();
+    change(atBound, String(max));
+    assert.deepEqual(validate(atBound.p, catalog), [], `${name} ${max}`);
+    const past = cleanShop();
+    change(past, String(max + 1));
+    assert.deepEqual(validate(past.p, catalog), refused(past), `${name} ${max + 1}`);
   }
 });
 

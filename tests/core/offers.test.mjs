@@ -272,6 +272,7 @@ test('duplicating a bundle of two groups keeps the slot order', () => {
 });
 
 test('refusals leave the project as it was', () => {
+  const intoGp = (p) => createPackage(p, 32, [p.products[0]]);
   const refusals = [
     ['createProduct without item', (p) => createProduct(p, null), 'Select an item from the catalog.'],
     ['createPackage of no products', (p) => createPackage(p, 30, []), 'A package can contain between 1 and 10 products.'],
@@ -281,26 +282,29 @@ test('refusals leave the project as it was', () => {
       'Each product in a bundle must have a distinct Group ID.'],
     ['createPackage into a main tab', (p) => createPackage(p, 10, [p.products[0]]), 'Select a category, not a main tab.'],
     ['createPackage into a missing category', (p) => createPackage(p, 99, [p.products[0]]), 'Select a category, not a main tab.'],
-    ['createPackage into an unmapped tab', (p) => { tab(p, 'gp').unmapped = true; return createPackage(p, 32, [p.products[0]]); }, PAYMENT, true],
-    ['createPackage into a tab without label', (p) => { tab(p, 'gp').label = ' '; return createPackage(p, 32, [p.products[0]]); }, PAYMENT, true],
-    ['createPackage into a tab with a text code', (p) => { tab(p, 'gp').kind = '5'; return createPackage(p, 32, [p.products[0]]); }, PAYMENT, true],
+    ['createPackage into an unmapped tab', intoGp, PAYMENT, (p) => { tab(p, 'gp').unmapped = true; }],
+    ['createPackage into a tab without label', intoGp, PAYMENT, (p) => { tab(p, 'gp').label = ' '; }],
+    ['createPackage into a tab with a text code', intoGp, PAYMENT, (p) => { tab(p, 'gp').kind = '5'; }],
     ['move into a main tab', (p) => setPackageCurrency(p, p.packages[0], 15), 'Select a valid category.'],
-    ['move into a tab with a null code', (p) => { tab(p, 'wcc2').server = null; return setPackageCurrency(p, p.packages[0], 31); }, PAYMENT, true],
+    ['move into a tab with a null code', (p) => setPackageCurrency(p, p.packages[0], 31), PAYMENT, (p) => { tab(p, 'wcc2').server = null; }],
     ['variant of a bundled group', (p) => addVariant(p, p.products[1]), 'Variants are only available for single-product packages.'],
-    ['duplicate over a missing product', (p) => { p.packages[1].s[19] = '4711'; return duplicatePackage(p, p.packages[1]); },
-      'The offer references product 1000:4711, which does not exist. Fix or remove that reference before duplicating the offer.', true],
-    ['duplicate over a non-numeric slot', (p) => { p.packages[1].s[8] = 'x'; return duplicatePackage(p, p.packages[1]); },
-      'The offer references product x:1001, which does not exist. Fix or remove that reference before duplicating the offer.', true],
+    ['duplicate over a missing product', (p) => duplicatePackage(p, p.packages[1]),
+      'The offer references product 1000:4711, which does not exist. Fix or remove that reference before duplicating the offer.',
+      (p) => { p.packages[1].s[19] = '4711'; }],
+    ['duplicate over a non-numeric slot', (p) => duplicatePackage(p, p.packages[1]),
+      'The offer references product x:1001, which does not exist. Fix or remove that reference before duplicating the offer.',
+      (p) => { p.packages[1].s[8] = 'x'; }],
   ];
   const { p: original, made } = shopWith([[0], [2]]);
   addVariant(original, made[0].product); // products: 0 (g1000), 1 (g1001), 2 (g1000 variant)
   createPackage(original, 31, [made[1].product, made[0].product]); // bundle uses group 1001
   original.packages.splice(1, 1); // packages: 0 single Kris, 1 the bundle
-  const snapshot = clone(original);
-  for (const [name, run, message, preparesCopy] of refusals) {
+  // Each case: the refused call, its message, and what sets up the fault first.
+  for (const [name, run, message, setUp] of refusals) {
     const work = clone(original);
+    setUp?.(work);
+    const prepared = clone(work);
     assert.throws(() => run(work), { message }, name);
-    if (!preparesCopy) assert.deepEqual(work, snapshot, `${name}: refused before any change`);
+    assert.deepEqual(work, prepared, `${name}: refused before any change`);
   }
-  assert.deepEqual(original, snapshot, 'the original never changes');
 });

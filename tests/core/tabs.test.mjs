@@ -230,62 +230,55 @@ test('duplicating a category with its offers', () => {
 
 test('refused tab and category operations', () => {
   const unmap = (p) => { tab(p, 'gp').unmapped = true; };
+  const fill = (p, count) => p.categories.push(...Array.from({ length: count },
+    (_, i) => ({ id: `x${i}`, c: [String(100 + i), 'F', '200', '201', '10', '1', '0'] })));
   const refusals = [
     ['add a tab with a bad name', (p) => addRubric(p, 'a@b', WCC), 'A name is required and cannot contain @ or control characters.'],
     ['add a tab with a bad first category', (p) => addRubric(p, 'Ok', WCC, { initialCategory: 'x'.repeat(16) }),
       'Tab and category names are limited to 15 characters in this editor.'],
     ['add a tab without profile', (p) => addRubric(p, 'Ok', { ...WCC, label: '' }), PAYMENT],
-    ['add a tab beyond the row limit', (p) => {
-      p.categories.push(...Array.from({ length: 9993 }, (_, i) => ({ id: `x${i}`, c: [String(100 + i), 'F', '200', '201', '10', '1', '0'] })));
-      return addRubric(p, 'Ok', WCC, { initialCategory: 'One' });
-    }, 'The category safety limit has been reached.', true],
-    ['add a tab after order 65535', (p) => { category(p, 20).c[5] = '65535'; return addRubric(p, 'Ok', WCC); },
-      'Tab display order exceeds 65535. Reorder the tabs before adding another.', true],
+    ['add a tab beyond the row limit', (p) => addRubric(p, 'Ok', WCC, { initialCategory: 'One' }),
+      'The category safety limit has been reached.', (p) => fill(p, 9993)],
+    ['add a tab after order 65535', (p) => addRubric(p, 'Ok', WCC),
+      'Tab display order exceeds 65535. Reorder the tabs before adding another.', (p) => { category(p, 20).c[5] = '65535'; }],
     ['add a category to a missing tab', (p) => addCategory(p, 'Ok', 'nope'), 'Choose a main tab.'],
     ['add a category by an empty tab argument', (p) => addCategory(p, 'Ok', ''), 'Choose a main tab.'],
-    ['add a category at the row limit', (p) => {
-      p.categories.push(...Array.from({ length: 9994 }, (_, i) => ({ id: `x${i}`, c: [String(100 + i), 'F', '200', '201', '10', '1', '0'] })));
-      return addCategory(p, 'Ok', 'wcc');
-    }, 'The safety limit of 10,000 categories has been reached.', true],
-    ['add a category after order 65535', (p) => { category(p, 30).c[5] = '65535'; return addCategory(p, 'Ok', 'wcc'); },
-      'Category display order exceeds 65535. Reorder the list before adding another.', true],
-    ['rename a tab without main-tab row', (p) => { category(p, 15).c[6] = '0'; return renameRubric(p, 'wcc2', 'Ok'); },
-      'The root IBSCategory row is missing.', true],
+    ['add a category at the row limit', (p) => addCategory(p, 'Ok', 'wcc'),
+      'The safety limit of 10,000 categories has been reached.', (p) => fill(p, 9994)],
+    ['add a category after order 65535', (p) => addCategory(p, 'Ok', 'wcc'),
+      'Category display order exceeds 65535. Reorder the list before adding another.', (p) => { category(p, 30).c[5] = '65535'; }],
+    ['rename a tab without main-tab row', (p) => renameRubric(p, 'wcc2', 'Ok'),
+      'The root IBSCategory row is missing.', (p) => { category(p, 15).c[6] = '0'; }],
     ['rename a missing tab', (p) => renameRubric(p, 'nope', 'Ok'), 'The main tab no longer exists.'],
     ['rename a main tab as a category', (p) => renameCategory(p, category(p, 10).id, 'Ok'), 'The category no longer exists.'],
     ['assign an incomplete profile', (p) => assignRubricPayment(p, 'wcc', { ...WCC, unmapped: true }), PAYMENT],
     ['assign to a missing tab', (p) => assignRubricPayment(p, 'nope', WCC), 'The main tab no longer exists.'],
     ['move a category to a missing tab', (p) => moveCategoryToRubric(p, category(p, 30).id, 'nope'), 'The main tab no longer exists.'],
-    ['move a category to a full tab', (p) => { category(p, 31).c[5] = '65535'; return moveCategoryToRubric(p, category(p, 30).id, 'wcc2'); },
-      'Reorder the destination categories first.', true],
+    ['move a category to a full tab', (p) => moveCategoryToRubric(p, category(p, 30).id, 'wcc2'),
+      'Reorder the destination categories first.', (p) => { category(p, 31).c[5] = '65535'; }],
     ['move offers into a main tab', (p) => moveOffersToCategory(p, [p.packages[0].id], 10), 'Choose a destination category.'],
-    ['move offers into an unmapped tab', (p) => { unmap(p); return moveOffersToCategory(p, [p.packages[0].id], 32); }, PAYMENT, true],
+    ['move offers into an unmapped tab', (p) => moveOffersToCategory(p, [p.packages[0].id], 32), PAYMENT, unmap],
     ['move a vanished offer', (p) => moveOffersToCategory(p, [p.packages[0].id, 'gone'], 31), 'A selected offer no longer exists.'],
     ['delete a vanished category', (p) => deleteCategory(p, 'gone'), 'The category no longer exists.'],
     ['delete a category into a main tab', (p) => deleteCategory(p, category(p, 30).id, { moveTo: 15 }), 'Choose a destination category.'],
-    ['duplicate a category without tab', (p) => { category(p, 30).c[4] = '77'; return duplicateCategory(p, category(p, 30).id); },
-      'The parent tab is missing.', true],
-    ['duplicate offers into an unmapped tab', (p) => {
-      tab(p, 'wcc').unmapped = true;
-      return duplicateCategory(p, category(p, 30).id, { copyOffers: true });
-    }, PAYMENT, true],
+    ['duplicate a category without tab', (p) => duplicateCategory(p, category(p, 30).id),
+      'The parent tab is missing.', (p) => { category(p, 30).c[4] = '77'; }],
+    ['duplicate offers into an unmapped tab', (p) => duplicateCategory(p, category(p, 30).id, { copyOffers: true }),
+      PAYMENT, (p) => { tab(p, 'wcc').unmapped = true; }],
+    // An offer whose product is gone cannot be copied; nothing is created first.
+    ['duplicate offers over a missing product', (p) => duplicateCategory(p, category(p, 30).id, { copyOffers: true }),
+      'The offer references product 1000:4711, which does not exist. Fix or remove that reference before duplicating the offer.',
+      (p) => { p.packages[0].s[18] = '4711'; }],
   ];
+  // Each case: the refused call, its message, and what sets up the fault first.
   const { p: original } = shopWith([[0]]);
-  // An offer whose product is gone cannot be copied; nothing is created first.
-  const dangling = clone(original);
-  dangling.packages[0].s[18] = '4711';
-  const before = clone(dangling);
-  assert.throws(() => duplicateCategory(dangling, category(dangling, 30).id, { copyOffers: true }),
-    { message: 'The offer references product 1000:4711, which does not exist. Fix or remove that reference before duplicating the offer.' });
-  assert.deepEqual(dangling, before);
-  const snapshot = clone(original);
-  for (const [name, run, message, preparesCopy] of refusals) {
+  for (const [name, run, message, setUp] of refusals) {
     const work = clone(original);
-    const prepared = preparesCopy ? null : clone(work);
+    setUp?.(work);
+    const prepared = clone(work);
     assert.throws(() => run(work), { message }, name);
-    if (prepared) assert.deepEqual(work, prepared, `${name}: refused before any change`);
+    assert.deepEqual(work, prepared, `${name}: refused before any change`);
   }
-  assert.deepEqual(original, snapshot, 'the original never changes');
 });
 
 test('a tab made from a default profile copies it and charges its own currency', () => {
