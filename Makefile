@@ -37,6 +37,8 @@ run: build
 
 test: build
 	@$(MAKE) --no-print-directory test-host test-core test-e2e
+	@node --input-type=module -e "import { hasReferenceSet, DEFAULT_CONFIG as d } from './catalog/generate.mjs'; \
+	  if (!hasReferenceSet(d)) console.log('NOT CHECKED: web/catalog.json against the reference configuration set (none at ' + d + '; set KRAMO_REFERENCE_CONFIG)')"
 
 test-host:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -1,6 +1,7 @@
 // Builds web/catalog.json, the built-in item catalog, from the reference
-// configuration set (default ../shared/reference-config next to the project;
-// another folder holding Item/ may be given as the first argument).
+// configuration set (default ../shared/reference-config next to the project, or the
+// folder KRAMO_REFERENCE_CONFIG names; another folder holding Item/ may be given as
+// the first argument).
 //
 //   node catalog/generate.mjs [reference-config folder]
 //
@@ -18,7 +19,8 @@ import { optionRulesToXml, setTypesToXml, setNamesToXml, socketSeeds } from './r
 import { compareWithReferenceFigures } from './telling-rows.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-export const DEFAULT_CONFIG = join(ROOT, '..', 'shared', 'reference-config');
+export const DEFAULT_CONFIG = process.env.KRAMO_REFERENCE_CONFIG
+  ? resolve(process.env.KRAMO_REFERENCE_CONFIG) : join(ROOT, '..', 'shared', 'reference-config');
 const OUT = join(ROOT, 'web', 'catalog.json');
 
 const PATHS = {

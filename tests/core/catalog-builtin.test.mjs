@@ -1,7 +1,9 @@
 // The committed built-in catalog (web/catalog.json): the option rules it gives
 // telling items, its own consistency, and its icons. The reference configuration
 // set it is generated from is not part of the project; when it is present next to
-// the project, the generator must reproduce the committed file exactly.
+// the project, the generator must reproduce the committed file exactly, and `make
+// test` says so in its last lines when it is not. Everywhere, the generator runs on
+// a small set of our own in the same layout (tests/fixtures/catalog/reference).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, existsSync } from 'node:fs';
@@ -65,8 +67,43 @@ test('every image names an icon file that the build drew', () => {
   assert.deepEqual(missing.map((it) => it.code), []);
 });
 
-test('the generator reproduces the committed catalog from the reference set', { skip: !hasReferenceSet(DEFAULT_CONFIG) && 'no reference set next to the project' }, () => {
+test('the generator reproduces the committed catalog from the reference set', { skip: !hasReferenceSet(DEFAULT_CONFIG) && `NOT CHECKED: no reference set at ${DEFAULT_CONFIG}` }, () => {
   assert.ok(buildCatalog(DEFAULT_CONFIG).text === text, 'node catalog/generate.mjs would change web/catalog.json');
+});
+
+test('the generator turns a set in the reference layout into the catalog', () => {
+  const log = [];
+  const set = new URL('../fixtures/catalog/reference', import.meta.url).pathname;
+  const { catalog: made, text: madeText } = buildCatalog(set, (line) => log.push(line));
+  assert.equal(buildCatalog(set).text, madeText, 'the same files give the same text');
+  assert.deepEqual(JSON.parse(madeText), made);
+  // Item.xml: windows-1252 bytes decoded as the client would, the bare "&" repaired and reported.
+  assert.deepEqual(made.items.map((it) => [it.code, it.name, it.image]),
+    [[0, 'Kris', 'assets/0.webp'], [2, 'Rapier', 'assets/2.webp'], [26, 'Flameberge', 'assets/26.webp'], [7181, 'Moss\u2026 Box', 'assets/7181.webp']]);
+  assert.deepEqual(made.sections.map((s) => s.name), ['Swords & Blades', 'Jewels']);
+  assert.match(log.join('\n'), /Item\/Item\.xml: not valid UTF-8, decoded as windows-1252/);
+  assert.match(log.join('\n'), /line 4: bare "&" written as "&amp;"/);
+  assert.match(made.source, /; 1 bare "&" in Item\.xml written as "&amp;"$/);
+  // ItemOption.txt: each rule for the defined codes of its range, in file order, with our names.
+  const list = (code) => made.options[code]?.map((o) => [o.type, o.index, o.value, o.mask, o.name]);
+  const skill = [0, 19, 0, -1, 'Skill'];
+  const luck = [1, 84, 0, -1, 'Luck + Critical Option'];
+  const add = [2, 80, 4, -1, 'Additional Dmg +%d'];
+  const rate = [3, 92, 10, 1, 'Excellent Damage Rate +%d%%'];
+  assert.deepEqual(list(0), [skill, luck, add, rate]);
+  assert.deepEqual(list(2), [skill, luck, add, rate]);
+  assert.deepEqual(list(26), [luck, add, rate, [3, 97, 7, 32, 'Attack Speed +%d']]);
+  assert.equal(list(7181), undefined, 'outside every range');
+  // The set tables, socket counts, the 380 list and the seeds of block 0 only.
+  assert.deepEqual(made.ancients, { 2: [21, 0, 0], 7181: [1, 21, 0] });
+  assert.deepEqual(made.sets, { 1: { name: "Warrior's", id: 1 }, 21: { name: "Ceto's", id: 21 } });
+  assert.deepEqual([made.sockets, made.item380], [{ 26: 3 }, [2]]);
+  assert.deepEqual(made.seeds.map((s) => [s.Index, s.Element, s.Level, s.Rate, s.Value1, s.Value10, s.Value11, s.Value20, s.Name]),
+    [['0', '1', '0', '100', '1', '10', '', '', 'Attack increase'], ['1', '2', '1', '50', '11', '20', '', '', 'Defense increase']]);
+  // The result is a catalog the client reads back unchanged.
+  const { catalog: back, warnings } = importCatalog(configFilesOf(made), made, { DOMParser });
+  assert.deepEqual(warnings, []);
+  assert.deepEqual({ ...back, source: '', overlapSource: '' }, { ...made, source: '', overlapSource: '' });
 });
 
 test('importing the configuration files of the whole built-in catalog gives its tables back', () => {
