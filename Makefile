@@ -49,9 +49,13 @@ test-core:
 test-e2e:
 	@if ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; else echo "no end-to-end tests yet"; fi
 
+# Every benchmark runs and prints its figures; a missed target (or a failure) in any
+# of them fails the target at the end.
 bench: build
-	@for b in bench/*.mjs; do node "$$b" || exit 1; done
-	@if [ -x $(BUILD_DIR)/bench/host-bench ]; then $(BUILD_DIR)/bench/host-bench $(BUILD_DIR)/kramo-studio; fi
+	@failed=""; \
+	for b in bench/*.mjs; do node "$$b" || failed="$$failed $$b"; done; \
+	$(BUILD_DIR)/bench/host-bench $(BUILD_DIR)/kramo-studio || failed="$$failed host-bench"; \
+	if [ -n "$$failed" ]; then echo "make bench: target missed or benchmark failed in:$$failed"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD_DIR) web/vendor

@@ -1,17 +1,19 @@
-// Shop model benchmark at the limits of the file profile. Prints ratios
-// against baselines measured in the same run (absolute times vary with the
-// machine and its load; times are the process's CPU time, which a busy
-// machine disturbs far less than wall-clock time):
-//   importShop            / d3-dsv parsing the same five texts   target <= 3
-//   render + encode (x5)  / one clone of the imported project    target <= 1
-import { setFlagsFromString } from 'node:v8';
-import { runInNewContext } from 'node:vm';
+// Shop model benchmark at the limits of the file profile, against baselines measured
+// in the same run (clock and targets: lib/measure.mjs):
+//   importShop (texts)                  / d3-dsv parsing the same five texts   target <= 3
+//   render + encode, unchanged import   / one clone of the imported project    target <= 1
+//   render + encode, every row changed  / the same clone                       target <= 1
+//   render + encode, generated files    / the same clone                       target <= 1
+// An unchanged import copies every line as read; a changed row is written from its
+// values; a project without imported files (a new project, or one opened without
+// them) generates every line.
 import { dsvFormat } from 'd3-dsv';
 import { FILES, isServerFile } from '../web/core/layout.mjs';
 import { clone } from '../web/core/project.mjs';
 import { importShop } from '../web/core/shopimport.mjs';
 import { exportFiles } from '../web/core/shoprender.mjs';
 import { bigShop, bigShopTexts } from './lib/bigshop.mjs';
+import { CLOCK, cpuMedians, finish, megabytes, target } from './lib/measure.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS || 5);
 
@@ -20,46 +22,52 @@ const bytes = bigShop();
 const tab = dsvFormat('\t');
 const at = dsvFormat('@');
 
+const project = importShop(bytes);
+// Every product and every package with a new price: each data line is written anew.
+const changed = clone(project);
+for (const row of changed.products) row.s[2] = row.c[5] = String(Number(row.s[2]) + 1);
+for (const row of changed.packages) row.s[5] = row.c[5] = String(Number(row.s[5]) + 1);
+// The same rows without the imported files: every line is generated.
+const generated = { ...clone(project), docs: {} };
+
 const tasks = {
   d3: () => FILES.map((name) => (isServerFile(name) ? tab : at).parseRows(texts[name])),
   importTexts: () => importShop(texts),
   importBytes: () => importShop(bytes),
+  clone: () => clone(project),
+  unchanged: () => exportFiles(project),
+  changed: () => exportFiles(changed),
+  generated: () => exportFiles(generated),
 };
-const project = importShop(bytes);
-tasks.clone = () => clone(project);
-tasks.renderEncode = () => exportFiles(project);
+const ms = cpuMedians(tasks, ROUNDS);
 
-// A full collection before every measured task, so that no task pays for the
-// garbage of the one before it.
-setFlagsFromString('--expose-gc');
-const collect = runInNewContext('gc');
-
-// One warm-up, then rounds that interleave the tasks so that load changes hit all of them alike.
-const samples = Object.fromEntries(Object.keys(tasks).map((k) => [k, []]));
-for (let round = 0; round <= ROUNDS; round += 1) {
-  for (const [key, run] of Object.entries(tasks)) {
-    collect();
-    const start = process.cpuUsage();
-    run();
-    const used = process.cpuUsage(start);
-    if (round > 0) samples[key].push((used.user + used.system) / 1000);
-  }
-}
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
-const ms = Object.fromEntries(Object.entries(samples).map(([k, list]) => [k, median(list)]));
-
-// The unchanged import must come back byte for byte, or the figures mean nothing.
-const out = exportFiles(project);
+// What is rendered must be what the figures claim, or they mean nothing: the
+// unchanged import comes back byte for byte, the changed files differ from it on
+// every data line, and the generated ones have its lines (header, rows, "end").
+const lineCount = (data) => Buffer.from(data).toString('latin1').split('\r\n').length;
+const out = { unchanged: exportFiles(project), changed: exportFiles(changed), generated: exportFiles(generated) };
 for (const name of FILES) {
-  if (Buffer.compare(Buffer.from(out[name]), Buffer.from(bytes[name])) !== 0) throw new Error(`${name} did not round-trip`);
+  if (Buffer.compare(Buffer.from(out.unchanged[name]), Buffer.from(bytes[name])) !== 0) throw new Error(`${name} did not round-trip`);
+}
+for (const name of ['CashShopProduct.txt', 'IBSProduct.txt', 'CashShopPackage.txt', 'IBSPackage.txt']) {
+  const before = Buffer.from(bytes[name]).toString('latin1').split('\r\n');
+  const after = Buffer.from(out.changed[name]).toString('latin1').split('\r\n');
+  const same = after.filter((line, i) => line === before[i] && line !== '' && !line.startsWith('//') && line !== 'end').length;
+  if (after.length !== before.length || same !== 0) throw new Error(`${name}: the changed project does not change every row`);
+}
+for (const name of FILES) {
+  if (lineCount(out.generated[name]) !== lineCount(bytes[name])) throw new Error(`${name}: generated with another line count`);
 }
 
-const mb = (n) => `${(n / 1e6).toFixed(2)} MB`;
 const total = FILES.reduce((sum, name) => sum + bytes[name].length, 0);
-const ratio = (a, b, target) => `${(ms[a] / ms[b]).toFixed(2)} (target <= ${target})`;
+const mb = (n) => `${n.toFixed(2)} MB`;
 console.log(`model: ${project.products.length} products, ${project.packages.length} packages, ${project.categories.length} categories; `
-  + `five files ${mb(total)} (${FILES.map((n) => `${n} ${mb(bytes[n].length)}`).join(', ')}); project JSON ${mb(JSON.stringify(project).length)}`);
-console.log(`model: median of ${ROUNDS} rounds, CPU ms: ${Object.entries(ms).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(', ')}`);
-console.log(`model: importShop (texts) / d3-dsv parse = ${ratio('importTexts', 'd3', 3)}`);
-console.log(`model: importShop (bytes, with decoding) / d3-dsv parse = ${(ms.importBytes / ms.d3).toFixed(2)}`);
-console.log(`model: render + encode of five files / clone = ${ratio('renderEncode', 'clone', 1)}`);
+  + `five files ${mb(total / 1e6)} (${FILES.map((n) => `${n} ${mb(megabytes(bytes[n]))}`).join(', ')}); `
+  + `project as JSON ${mb(megabytes(JSON.stringify(project)))}`);
+console.log(`model: clock: ${CLOCK} of ${ROUNDS}; ms: ${Object.entries(ms).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(', ')}`);
+target('importShop (texts) / d3-dsv parse', ms.importTexts / ms.d3, 3);
+console.log(`  ${'importShop (bytes, with decoding) / d3-dsv parse'.padEnd(58)} ${(ms.importBytes / ms.d3).toFixed(2).padStart(8)} (no target)`);
+target('render + encode, unchanged import / clone', ms.unchanged / ms.clone, 1);
+target('render + encode, every row changed / clone', ms.changed / ms.clone, 1);
+target('render + encode, generated files / clone', ms.generated / ms.clone, 1);
+finish('model');

@@ -8,7 +8,8 @@
 // file, flush it, rename it over the workspace file, flush the folder, read it back,
 // plus the backup copy the same way. It prints the ratio host / baseline (target
 // 1.3 or less), the idle host's resident memory (target 15 MB or less) and the size
-// of the executable.
+// of the executable, and ends with exit code 1 when a target is missed. Times are
+// wall-clock time: waiting for the disk is what a save costs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
   long idleRss = rssKiB(idle->pid);
   idle->call("POST", "api/quit");
 
-  std::printf("host autosave round trip vs direct file work (median of runs; target ratio <= 1.30)\n");
+  std::printf("host autosave round trip vs direct file work (wall-clock time, median of runs; target ratio <= 1.30)\n");
   std::printf("%10s %12s %12s %8s\n", "project", "host ms", "direct ms", "ratio");
   double worst = 0;
   for (size_t mb : {1, 8, 30}) {
@@ -168,8 +169,11 @@ int main(int argc, char** argv) {
       std::printf("host resident memory after 30 MB saves: %.1f MB\n", static_cast<double>(rssKiB(host->pid)) / 1024.0);
     host->call("POST", "api/quit");
   }
-  std::printf("worst autosave ratio: %.2f (target <= 1.30)\n", worst);
-  std::printf("idle host resident memory: %.1f MB (target <= 15 MB)\n", static_cast<double>(idleRss) / 1024.0);
-  std::printf("executable size: %.1f MB\n", static_cast<double>(st.st_size) / (1024.0 * 1024.0));
-  return 0;
+  double idleMb = static_cast<double>(idleRss) / 1024.0;
+  bool ratioOk = worst <= 1.30, memoryOk = idleRss > 0 && idleMb <= 15.0;
+  std::printf("worst autosave ratio: %.2f (target <= 1.30) %s\n", worst, ratioOk ? "ok" : "MISSED");
+  std::printf("idle host resident memory: %.1f MB (target <= 15 MB) %s\n", idleMb, memoryOk ? "ok" : "MISSED");
+  std::printf("executable size: %.1f MB (no target)\n", static_cast<double>(st.st_size) / (1024.0 * 1024.0));
+  std::printf("host: %s\n", ratioOk && memoryOk ? "every target met" : "target(s) MISSED");
+  return ratioOk && memoryOk ? 0 : 1;
 }
