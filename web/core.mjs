@@ -4,6 +4,7 @@ export * from './core/layout.mjs';     // file names, column layouts, currencies
 export * from './core/project.mjs';    // project document and project file
 export * from './core/encoding.mjs';   // text encodings of the game files
 export * from './core/shopimport.mjs'; // reading the five game files
+export * from './core/importfaults.mjs'; // the fault list of a refused import
 export * from './core/shoprender.mjs'; // writing the five game files
 export * from './core/offers.mjs';     // products, packages and variants
 export * from './core/tabs.mjs';       // main tabs and categories

@@ -119,6 +119,17 @@ test('partial imports build on the catalog in force', async (t) => {
   });
 });
 
+test('keys from the files are entries only: "__proto__" is kept like any other and leaves prototypes alone', () => {
+  const { catalog } = run([
+    file('SetItemType.xml', '<S><ItemOptionList Index="__proto__" OptionIndex0="9"/><ItemOptionList Index="7" OptionIndex0="5"/></S>'),
+    file('SetItemOption.xml', '<S><Option Index="3" Name="x"/></S>'),
+  ]);
+  assert.deepEqual(Object.keys(catalog.ancients), ['7', '__proto__']);
+  assert.deepEqual(Object.getOwnPropertyDescriptor(catalog.ancients, '__proto__').value, [9, 0, 0]);
+  assert.equal(Object.getPrototypeOf(catalog.ancients), Object.prototype);
+  assert.deepEqual(JSON.parse(JSON.stringify(catalog)).ancients.__proto__, [9, 0, 0]);
+});
+
 test('file recognition: base names in any letter case, any folder, only .xml and .txt', () => {
   const { catalog } = run([
     file('Server\\Data\\item\\SOCKETITEMTYPE.XML', '<S><Item Section="1" Type="2" MaxSocket="5"/></S>'),
@@ -162,6 +173,9 @@ test('refusals', async (t) => {
     ['ItemOption.xml without items', [file('ItemOption.xml', '<ItemOption><Section Index="0"/></ItemOption>')], 'ItemOption.xml: unsupported format. Use Item/ItemOption - Settings/ItemOption.xml.'],
     ['a number attribute that is not a number', [file('Item.xml', ITEM.replace('Name="A"', 'Durability="12a"'))], 'Item.xml: Durability="12a" (element Item) is not a whole number. Correct it in the file and import again.'],
     ['a fraction', [file('x/SocketItemType.xml', '<a><Item Section="0" Type="1" MaxSocket="2.5"/></a>')], 'x/SocketItemType.xml: MaxSocket="2.5" (element Item) is not a whole number. Correct it in the file and import again.'],
+    ['a number beyond 2^53', [file('Item.xml', ITEM.replace('Index="0" Name', 'Index="9007199254740993" Name'))], 'Item.xml: Index="9007199254740993" (element Item) is not a whole number. Correct it in the file and import again.'],
+    ['an item code beyond 2^53', [file('SocketItemType.xml', '<a><Item Section="17592186044416" Type="1" MaxSocket="2"/></a>')], 'SocketItemType.xml: Type="1" (element Item) is not a whole number. Correct it in the file and import again.'],
+    ['a 380 code beyond 2^53', [file('380ItemType.txt', '// x\n17592186044416 5\n')], '380ItemType.txt, line 2: "17592186044416 5" is not a whole number. Correct it in the file and import again.'],
   ];
   for (const [what, files, message] of cases) {
     await t.test(what, () => assert.throws(() => run(files), { message }));

@@ -5,6 +5,7 @@ import { decodeBytes, encodeText, fromB64, toB64 } from '../../web/core/encoding
 const bytes = (...list) => Uint8Array.from(list.flat());
 const ascii = (s) => [...s].map((ch) => ch.charCodeAt(0));
 const BINARY = 'Binary or encrypted file: import decrypted TXT files, not BMD/MPR.';
+const UTF_16 = 'The file is not valid UTF-16 after its byte-order mark (an odd number of bytes or a broken character pair). Save it again as UTF-16 or UTF-8 and import it again.';
 const cannot = (ch, enc) => `Character “${ch}” cannot be saved in ${enc}. Change the text or choose a compatible encoding under Project & guide.`;
 
 describe('decodeBytes', () => {
@@ -12,7 +13,8 @@ describe('decodeBytes', () => {
     ['empty file', bytes(), { text: '', encoding: 'utf-8', bom: false }],
     ['plain ASCII reads as UTF-8', bytes(ascii('a@b')), { text: 'a@b', encoding: 'utf-8', bom: false }],
     ['UTF-8 with byte-order mark', bytes(0xef, 0xbb, 0xbf, 0xc3, 0xa9), { text: 'é', encoding: 'utf-8', bom: true }],
-    ['two UTF-8 marks: the second is dropped too', bytes(0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf, 0x61), { text: 'a', encoding: 'utf-8', bom: true }],
+    ['two UTF-8 marks: the text holds neither, the second is counted', bytes(0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf, 0x61), { text: 'a', encoding: 'utf-8', bom: true, extraBoms: 1 }],
+    ['a mark later in a UTF-8 text is a character', bytes(0xef, 0xbb, 0xbf, 0x61, 0xef, 0xbb, 0xbf), { text: 'a\ufeff', encoding: 'utf-8', bom: true }],
     ['single byte E9 falls back to windows-1252', bytes(0xe9), { text: 'é', encoding: 'windows-1252', bom: false }],
     ['windows-1252 bytes 80..9F per the Encoding Standard', bytes(0x80, 0x81, 0x9f, 0xe9), { text: '€\u0081Ÿé', encoding: 'windows-1252', bom: false }],
     ['UTF-8 mark before invalid UTF-8 keeps bom', bytes(0xef, 0xbb, 0xbf, 0xe9), { text: 'é', encoding: 'windows-1252', bom: true }],
@@ -34,12 +36,12 @@ describe('decodeBytes', () => {
   const refusals = [
     ['UTF-16 LE without mark (U+0000 bytes)', bytes(0x41, 0x00, 0x42, 0x00), BINARY],
     ['a zero byte in a code page file', bytes(0xe9, 0x00), BINARY],
-    ['odd byte count after a UTF-16 mark', bytes(0xff, 0xfe, 0x41), TypeError],
-    ['unpaired surrogate after a UTF-16 mark', bytes(0xff, 0xfe, 0x00, 0xd8, 0x41, 0x00), TypeError],
+    ['odd byte count after a UTF-16 mark', bytes(0xff, 0xfe, 0x41), UTF_16],
+    ['unpaired surrogate after a UTF-16 mark', bytes(0xfe, 0xff, 0xd8, 0x00, 0x00, 0x41), UTF_16],
   ];
   for (const [label, input, expected] of refusals) {
     test(`refuses ${label}`, () => {
-      assert.throws(() => decodeBytes(input), typeof expected === 'string' ? { message: expected } : expected);
+      assert.throws(() => decodeBytes(input), (error) => error.constructor === Error && error.message === expected);
     });
   }
 });

@@ -136,7 +136,8 @@ describe('import failures, in the order their tests run', () => {
   const cases = [
     ['a missing file', withoutFile('IBSPackage.txt'), 'Missing IBSPackage.txt. Import all five files together.'],
     ['an empty text counts as missing', shopWith({ 'CashShopPackage.txt': '' }), 'Missing CashShopPackage.txt. Import all five files together.'],
-    ['a binary file', shopWith({ 'IBSProduct.txt': Uint8Array.of(0x31, 0x00, 0x32, 0x00) }), 'Binary or encrypted file: import decrypted TXT files, not BMD/MPR.'],
+    ['a binary file', shopWith({ 'IBSProduct.txt': Uint8Array.of(0x31, 0x00, 0x32, 0x00) }), 'IBSProduct.txt: Binary or encrypted file: import decrypted TXT files, not BMD/MPR.'],
+    ['broken UTF-16', shopWith({ 'IBSPackage.txt': Uint8Array.of(0xff, 0xfe, 0x31) }), 'IBSPackage.txt: The file is not valid UTF-16 after its byte-order mark (an odd number of bytes or a broken character pair). Save it again as UTF-16 or UTF-8 and import it again.'],
     ['20 server values', shopWith({ 'CashShopProduct.txt': crlf('// x', `${S}\t0`) }), cols('CashShopProduct.txt', 2, 20, 19)],
     ['a header without "//"', shopWith({ 'CashShopProduct.txt': crlf('ID\tNumber', S) }), cols('CashShopProduct.txt', 1, 2, 19)],
     ['a server value that is not digits', shopWith({ 'CashShopPackage.txt': crlf(packageS('30', '-1').join('\t')) }), 'CashShopPackage.txt, line 1: invalid numeric value.'],
@@ -144,7 +145,7 @@ describe('import failures, in the order their tests run', () => {
     ['"@" in a client name', shopWith({ 'IBSProduct.txt': crlf(productC('1000', '1000', 'a@b').join('@')) }), cols('IBSProduct.txt', 1, 18, 17)],
     ['a trailing "@"', shopWith({ 'IBSCategory.txt': crlf(CATEGORY_LINES[0], `${CATEGORY_LINES[1]}@`) }), cols('IBSCategory.txt', 2, 8, 7)],
     ['a client ID that is not digits', shopWith({ 'IBSCategory.txt': crlf('x1@WCoin C@200@201@10@1@1') }), 'IBSCategory.txt, line 1: ID invalid.'],
-    ['the first file in file order wins', shopWith({ 'IBSCategory.txt': crlf('x'), 'CashShopPackage.txt': crlf('x') }), cols('CashShopPackage.txt', 1, 1, 28)],
+    ['the first file in file order wins', shopWith({ 'IBSCategory.txt': crlf('x'), 'CashShopPackage.txt': crlf('x') }), cols('CashShopPackage.txt', 1, 1, '27 or 28')],
     ['a client product twice', shopWith({ 'IBSProduct.txt': crlf(productC().join('@'), productC().join('@')) }), 'IBSProduct.txt: duplicate identifier (1000:1000); import stopped without data loss.'],
     ['a server product twice', shopWith({ 'CashShopProduct.txt': crlf(S, productS('01000').join(' ')) }), 'CashShopProduct.txt: duplicate identifier (1000:1000); import stopped without data loss.'],
     ['a server product without client line', shopWith({ 'CashShopProduct.txt': crlf(S, productS('1000', '1001').join('\t')) }), 'IBSProduct: missing product 1000:1001. Unknown links are not fabricated automatically.'],
@@ -153,15 +154,16 @@ describe('import failures, in the order their tests run', () => {
     ['a server package without client line', shopWith({ 'CashShopPackage.txt': crlf(packageS().join('\t'), packageS('31').join('\t')) }), 'IBSPackage: missing package 31:100. The schema must be verified, not guessed.'],
     ['client packages without server lines', shopWith({ 'IBSPackage.txt': crlf(packageC().join('@'), packageC('1').join('@'), packageC('2').join('@')) }), 'IBSPackage contains 2 packages without matching server records. Import stopped.'],
     ['a category ID twice', shopWith({ 'IBSCategory.txt': crlf(...CATEGORY_LINES, '030@Again@200@201@10@2@0') }), 'IBSCategory.txt: duplicate identifier (30); import stopped without data loss.'],
-    ['a main tab beyond 65535', shopWith({ 'IBSCategory.txt': crlf(...CATEGORY_LINES, '70000@Big@200@201@70000@2@1') }), 'Invalid tab profile in project.'],
+    ['a main tab beyond 65535', shopWith({ 'IBSCategory.txt': crlf(...CATEGORY_LINES, '70000@Big@200@201@70000@2@1') }), 'IBSCategory.txt, line 3: main tab 70000 is not a tab ID from 0 to 65535. Import stopped; no rows were dropped.'],
+    ['an offer\'s category under a main tab that is no number', shopWith({ 'IBSCategory.txt': crlf(CATEGORY_LINES[0], '30@Special@200@201@1x@1@0') }), 'IBSCategory.txt, line 2: category 30 names the main tab "1x", which is not a tab ID from 0 to 65535. Import stopped; no rows were dropped.'],
   ];
   for (const [label, files, message] of cases) {
-    test(label, () => assert.throws(() => importShop(files), { message }));
+    test(label, () => assert.throws(() => importShop(files), (error) => {
+      assert.equal(error.message, message);
+      assert.ok(FILES.includes(error.faults[0].file), 'the first fault names its file');
+      return true;
+    }));
   }
-  test('a UTF-16 file with an odd byte fails with the decoder\'s error, naming the file', () => {
-    assert.throws(() => importShop(shopWith({ 'IBSPackage.txt': Uint8Array.of(0xff, 0xfe, 0x31) })),
-      (error) => error instanceof TypeError && /^IBSPackage\.txt: \S/.test(error.message));
-  });
 });
 
 describe('learning tab profiles', () => {

@@ -6,7 +6,7 @@ import { encodeText } from '../../web/core/encoding.mjs';
 import { clone } from '../../web/core/project.mjs';
 import { cutLines, importShop } from '../../web/core/shopimport.mjs';
 import { exportFiles, renderFile } from '../../web/core/shoprender.mjs';
-import { exampleShop, productC, productS } from '../fixtures/shop/shop.mjs';
+import { exampleShop, packageS, productC, productS } from '../fixtures/shop/shop.mjs';
 
 // Random but valid five-file sets: mixed line ends, a missing final terminator,
 // byte-order marks, UTF-16, windows-1252, comment and blank lines, end markers
@@ -133,26 +133,41 @@ describe('round trip of unchanged imports', () => {
   });
 });
 
-describe('the documented exceptions to byte-exact export', () => {
+describe('odd but accepted inputs export byte for byte', () => {
   const crlf = (...rows) => rows.map((r) => `${r}\r\n`).join('');
   const bytes = (...parts) => Uint8Array.from(parts.flatMap((x) => [...(typeof x === 'string' ? encodeText(x) : x)]));
-  const S = productS().join('\t');
+  const MARK = [0xef, 0xbb, 0xbf];
   const cases = [
-    ['a UTF-8 mark before windows-1252 text loses the mark', 'IBSProduct.txt',
-      bytes([0xef, 0xbb, 0xbf], encodeText(crlf(productC('1000', '1000', 'Épée').join('@')), 'windows-1252')),
-      encodeText(crlf(productC('1000', '1000', 'Épée').join('@')), 'windows-1252')],
-    ['two UTF-8 marks come back as one', 'IBSProduct.txt',
-      bytes([0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf], crlf(productC().join('@'))),
-      bytes([0xef, 0xbb, 0xbf], crlf(productC().join('@')))],
-    ['rows after the first end marker move in front of it, in canonical form', 'CashShopProduct.txt',
-      crlf('// head', 'end', '', `  ${productS().join('  ')}  // Jewel`, 'END'),
-      crlf('// head', `${S}\t// Jewel`, 'end', '', 'END')],
+    ['a UTF-8 mark before windows-1252 text', 'IBSProduct.txt',
+      bytes(MARK, encodeText(crlf(productC('1000', '1000', 'Épée').join('@')), 'windows-1252'))],
+    ['two UTF-8 marks', 'IBSProduct.txt', bytes(MARK, MARK, crlf(productC().join('@')))],
+    ['three UTF-8 marks before a comment', 'CashShopProduct.txt', bytes(MARK, MARK, MARK, crlf('// head', productS().join('\t')))],
+    ['a row after "end"', 'CashShopPackage.txt', `end\r\n${packageS().join('\t')}\t// Jewel of Bless\r\n`],
+    ['rows between and after several end markers', 'CashShopProduct.txt',
+      crlf('// head', 'end', '', `  ${productS().join('  ')}  // Jewel`, 'END')],
   ];
-  for (const [label, name, input, output] of cases) {
+  for (const [label, name, input] of cases) {
     test(label, () => {
       const files = { ...exampleShop(), [name]: typeof input === 'string' ? encodeText(input) : input };
       const p = importShop(files);
-      assert.deepEqual(exportFiles(p)[name], typeof output === 'string' ? encodeText(output) : output);
+      assert.deepEqual(exportFiles(p)[name], files[name]);
     });
   }
+
+  test('a new row goes in front of the first "end"; a row after it stays after it', () => {
+    const files = { ...exampleShop(), 'IBSProduct.txt': crlf('end', productC().join('@')) };
+    const p = importShop(files);
+    p.products.push({ id: 'new', s: productS('2000'), c: productC('2000'), comment: '' });
+    assert.equal(renderFile(p, 'IBSProduct.txt'), crlf(productC('2000').join('@'), 'end', productC().join('@')));
+  });
+
+  test('an encoding override writes the marks of the new encoding, none for a code page', () => {
+    const files = { ...exampleShop(), 'IBSProduct.txt': bytes(MARK, MARK, crlf(productC().join('@'))) };
+    const p = importShop(files);
+    const text = crlf(productC().join('@'));
+    p.settings.encodingOverride = 'utf-16le';
+    assert.deepEqual(exportFiles(p)['IBSProduct.txt'], bytes([0xff, 0xfe, 0xff, 0xfe], encodeText(text, 'utf-16le')));
+    p.settings.encodingOverride = 'windows-1250';
+    assert.deepEqual(exportFiles(p)['IBSProduct.txt'], encodeText(text, 'windows-1250'));
+  });
 });

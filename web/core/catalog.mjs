@@ -98,7 +98,9 @@ function intAttr(el, name, file, missing = 0) {
   const raw = attr(el, name);
   if (raw === null) return missing;
   const n = Number(raw);
-  if (!Number.isInteger(n)) {
+  // Beyond 2^53 a number no longer holds every whole value exactly: an item
+  // code built from it would name another item.
+  if (!Number.isSafeInteger(n)) {
     throw new Error(`${file}: ${name}="${raw}" (element ${el.nodeName}) is not a whole number. Correct it in the file and import again.`);
   }
   return n;
@@ -121,10 +123,22 @@ function readItems(file, { base, Parser }) {
   return { items, sections, overlapSource: `Imported Item.xml: ${file.name} (not a live-server check)` };
 }
 
+/**
+ * The item code 512 × section + index, refused with the whole-number message
+ * when it lies beyond what a number holds exactly.
+ */
+function itemCode(section, index, file, el, name = 'Index') {
+  const code = 512 * section + index;
+  if (!Number.isSafeInteger(code)) {
+    throw new Error(`${file}: ${name}="${attr(el, name)}" (element ${el.nodeName}) is not a whole number. Correct it in the file and import again.`);
+  }
+  return code;
+}
+
 function itemRecord(el, section, file, images) {
   const int = (name, missing) => intAttr(el, name, file, missing);
   const index = int('Index');
-  const code = 512 * section + index;
+  const code = itemCode(section, index, file, el);
   const item = {
     code,
     section,
@@ -146,63 +160,74 @@ function itemRecord(el, section, file, images) {
   return item;
 }
 
+// Tables keyed by text from the files are built as maps and handed out as
+// objects made by Object.fromEntries, which only ever defines own entries: a
+// key such as "__proto__" is then an entry like any other and never reaches
+// the object's prototype.
+const table = () => new Map();
+const entries = (map) => Object.fromEntries(map);
+
 function readOptions(file, { Parser }) {
   const doc = parseXml(file, Parser);
-  const options = {};
+  const options = table();
   let items = 0;
   for (const sec of elements(doc, 'Section')) {
     const section = sec.hasAttribute('Type') ? intAttr(sec, 'Type', file.name) : intAttr(sec, 'Index', file.name);
     for (const el of childElements(sec, 'Item')) {
       items++;
-      options[String(512 * section + intAttr(el, 'Index', file.name))] = elements(el, 'Option').map((o) => ({
+      options.set(String(itemCode(section, intAttr(el, 'Index', file.name), file.name, el)), elements(el, 'Option').map((o) => ({
         type: intAttr(o, 'Type', file.name),
         index: intAttr(o, 'Index', file.name),
         value: intAttr(o, 'Value', file.name),
         mask: intAttr(o, 'RequiereNewOption', file.name, -1),
         name: attr(o, 'Name') ?? '',
-      }));
+      })));
     }
   }
   if (items === 0) throw new Error('ItemOption.xml: unsupported format. Use Item/ItemOption - Settings/ItemOption.xml.');
-  return { options };
+  return { options: entries(options) };
 }
 
 function readSockets(file, { Parser }) {
-  const sockets = {};
+  const sockets = table();
   for (const el of elements(parseXml(file, Parser), 'Item')) {
-    const code = 512 * intAttr(el, 'Section', file.name) + intAttr(el, 'Type', file.name);
-    sockets[String(code)] = intAttr(el, 'MaxSocket', file.name);
+    const code = itemCode(intAttr(el, 'Section', file.name), intAttr(el, 'Type', file.name), file.name, el, 'Type');
+    sockets.set(String(code), intAttr(el, 'MaxSocket', file.name));
   }
-  return { sockets };
+  return { sockets: entries(sockets) };
 }
 
 // The Index of SetItemType.xml holds the item code; kept as written, since the
 // table is looked up by the code's decimal text. Entries without Index are unreachable and skipped.
 function readAncients(file, { Parser }) {
-  const ancients = {};
+  const ancients = table();
   for (const el of elements(parseXml(file, Parser), 'ItemOptionList')) {
     if (!el.hasAttribute('Index')) continue;
-    ancients[el.getAttribute('Index')] = [0, 1, 2].map((i) => intAttr(el, `OptionIndex${i}`, file.name));
+    ancients.set(el.getAttribute('Index'), [0, 1, 2].map((i) => intAttr(el, `OptionIndex${i}`, file.name)));
   }
-  return { ancients };
+  return { ancients: entries(ancients) };
 }
 
 function readSets(file, { Parser }) {
-  const sets = {};
+  const sets = table();
   for (const el of elements(parseXml(file, Parser), 'Option')) {
     if (!el.hasAttribute('Index')) continue;
-    sets[el.getAttribute('Index')] = { name: attr(el, 'Name') ?? '', id: intAttr(el, 'Index', file.name) };
+    sets.set(el.getAttribute('Index'), { name: attr(el, 'Name') ?? '', id: intAttr(el, 'Index', file.name) });
   }
-  return { sets };
+  return { sets: entries(sets) };
 }
 
 function readItem380(file) {
   const item380 = [];
-  for (const line of file.text.split(/\r?\n/)) {
+  file.text.split(/\r?\n/).forEach((line, i) => {
     const words = line.trim().split(/\s+/);
     if (words.length >= 2 && /^\d+$/.test(words[0]) && /^\d+$/.test(words[1])) {
-      item380.push(512 * Number(words[0]) + Number(words[1]));
+      const code = 512 * Number(words[0]) + Number(words[1]);
+      if (!Number.isSafeInteger(code)) {
+        throw new Error(`${file.name}, line ${i + 1}: "${words[0]} ${words[1]}" is not a whole number. Correct it in the file and import again.`);
+      }
+      item380.push(code);
     }
-  }
+  });
   return { item380 };
 }

@@ -6,9 +6,10 @@
 // maps built once per run (categories by ID, products by key, items by code),
 // never by searching the row lists.
 import {
-  CATEGORY_COL, FILES, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PACKAGE_FIELDS, PRODUCT_COL, PRODUCT_FIELDS,
-  SOCKET_COUNT,
+  CATEGORY_COL, FILES, FILE_ROWS, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PACKAGE_LAYOUTS, PRODUCT_COL,
+  PRODUCT_FIELDS, SOCKET_COUNT, packageColumns,
 } from './layout.mjs';
+import { isEndMarker } from './shopimport.mjs';
 import { assertProject } from './project.mjs';
 import { exportFile } from './shoprender.mjs';
 import { deliveryInfo, getReferences } from './offers.mjs';
@@ -62,7 +63,9 @@ const PRODUCT_RANGES = PRODUCT_FIELDS.map((name) => {
   }[name] ?? 255;
   return { label: name, max };
 });
-const PACKAGE_RANGES = PACKAGE_FIELDS.map((name) => ({ label: name, max: INT_MAX }));
+// Ranges of the server package columns of each layout: all 0 to 2147483647.
+const PACKAGE_RANGES = Object.fromEntries(Object.values(PACKAGE_LAYOUTS)
+  .map(({ columns, fields }) => [columns, fields.map((name) => ({ label: name, max: INT_MAX }))]));
 
 const numbered = (label, columns) => columns.map((n) => ({ n, label: `${label} ${n}` }));
 const CLIENT_PRODUCT_INTS = numbered('Client product field', [0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16]);
@@ -265,7 +268,7 @@ function checkPackage(pkg, out, ctx) {
     if (ctx.packageKeys.has(key)) out.error(`Duplicate package ${key}`, id);
     else ctx.packageKeys.add(key);
   }
-  PACKAGE_RANGES.forEach(({ label, max }, i) => out.integer(s[i], 0, max, label, id));
+  ctx.packageRanges.forEach(({ label, max }, i) => out.integer(s[i], 0, max, label, id));
   if (!ctx.byId.has(category)) out.error(`Package category does not exist: ${s[PACKAGE_COL.CATEGORY]}`, id);
   if (!sameNumber(c[IBS_PACKAGE_COL.CATEGORY], s[PACKAGE_COL.CATEGORY]) || !sameNumber(c[IBS_PACKAGE_COL.MAIN], s[PACKAGE_COL.MAIN])) {
     out.error('Package ID/category differs between client and server.', id);
@@ -295,6 +298,29 @@ function checkPackage(pkg, out, ctx) {
     out.error('Currency code does not match the category profile. Move the package to the correct category.', id);
   }
   return refs;
+}
+
+/**
+ * Rows whose line stands after an end marker of an imported file. The game
+ * stops reading a file at "end", so such a row is not live, whatever the
+ * other checks say of it; it is exported where it stands, unchanged unless
+ * edited. One warning per line, in file order.
+ */
+function checkRowsAfterEnd(p, out) {
+  for (const name of FILES) {
+    const lines = p.docs?.[name]?.lines;
+    if (!Array.isArray(lines)) continue;
+    let at = 0;
+    while (at < lines.length && (lines[at].id !== undefined || !isEndMarker(String(lines[at].raw)))) at += 1;
+    if (at === lines.length) continue;
+    const live = new Set(p[FILE_ROWS[name].list].map((row) => row.id));
+    for (let i = at + 1; i < lines.length; i += 1) {
+      const { id } = lines[i];
+      if (id === undefined || !live.has(id)) continue;
+      out.warning(`${name}, line ${i + 1}: this row stands after the end marker, where the game stops reading. `
+        + 'It is kept there on export; delete it, or move its text in front of “end” in your file and import again, if the game should read it.', id);
+    }
+  }
 }
 
 function checkFiles(p, out) {
@@ -349,7 +375,9 @@ function runRules(p, catalog, out) {
     if (!Number.isNaN(group)) groupSizes.set(group, (groupSizes.get(group) ?? 0) + 1);
   }
 
-  const ctx = { byId, tabOf, productKeys, groupSizes, packageKeys: new Set() };
+  const ctx = {
+    byId, tabOf, productKeys, groupSizes, packageKeys: new Set(), packageRanges: PACKAGE_RANGES[packageColumns(p)],
+  };
   const usedGroups = new Set();
   for (const pkg of p.packages) {
     for (const r of checkPackage(pkg, out, ctx)) usedGroups.add(r.group);
@@ -362,5 +390,6 @@ function runRules(p, catalog, out) {
       out.warning(`Product unused by any package; preserved on export: ${product.c[IBS_PRODUCT_COL.NAME]}`, product.id);
     }
   }
+  checkRowsAfterEnd(p, out);
   checkFiles(p, out);
 }

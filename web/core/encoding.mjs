@@ -44,33 +44,57 @@ function decodeCodePage(bytes, name) {
     : text;
 }
 
-const strict = (name, keepBom) => new TextDecoder(name, { fatal: true, ignoreBOM: keepBom });
+const strict = (name) => new TextDecoder(name, { fatal: true, ignoreBOM: true });
+
+const UTF_16_MESSAGE = 'The file is not valid UTF-16 after its byte-order mark (an odd number of bytes or a broken '
+  + 'character pair). Save it again as UTF-16 or UTF-8 and import it again.';
+
+function decodeUtf16(bytes, name) {
+  try {
+    return strict(name).decode(bytes);
+  } catch {
+    // The platform's words differ between browsers and say nothing a user can act on.
+    throw new Error(UTF_16_MESSAGE);
+  }
+}
+
+const FEFF = 0xfeff;
 
 /**
  * Decoding result { text, encoding, bom } of a game file's bytes: UTF-16 by
  * its byte-order mark, else strict UTF-8, else the fallback code page.
+ *
+ * A UTF-8 file may begin with its mark more than once. The text holds none of
+ * them; `extraBoms` (present only when not 0) counts the marks after the
+ * first, so that the file can be written back with all of them. A UTF-8 mark
+ * in front of bytes that are not UTF-8 keeps `bom` true with the code page.
  */
 export function decodeBytes(input, fallback = 'windows-1252') {
   const bytes = toBytes(input);
   let text;
   let encoding;
   let bom = false;
+  let extraBoms = 0;
   if (bytes[0] === 0xff && bytes[1] === 0xfe) {
-    [text, encoding, bom] = [strict(UTF_16LE, true).decode(bytes.subarray(2)), UTF_16LE, true];
+    [text, encoding, bom] = [decodeUtf16(bytes.subarray(2), UTF_16LE), UTF_16LE, true];
   } else if (bytes[0] === 0xfe && bytes[1] === 0xff) {
-    [text, encoding, bom] = [strict(UTF_16BE, true).decode(bytes.subarray(2)), UTF_16BE, true];
+    [text, encoding, bom] = [decodeUtf16(bytes.subarray(2), UTF_16BE), UTF_16BE, true];
   } else {
     bom = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
     const rest = bom ? bytes.subarray(3) : bytes;
     try {
-      // The decoder drops one more byte-order mark at the start of `rest`.
-      [text, encoding] = [strict(UTF_8, false).decode(rest), UTF_8];
+      text = strict(UTF_8).decode(rest);
+      encoding = UTF_8;
+      if (bom) {
+        while (text.charCodeAt(extraBoms) === FEFF) extraBoms += 1;
+        if (extraBoms > 0) text = text.slice(extraBoms);
+      }
     } catch {
       [text, encoding] = [decodeCodePage(rest, fallback), fallback];
     }
   }
   if (text.includes('\u0000')) throw new Error(BINARY_MESSAGE);
-  return { text, encoding, bom };
+  return extraBoms > 0 ? { text, encoding, bom, extraBoms } : { text, encoding, bom };
 }
 
 // Code page name -> Int16Array indexed by UTF-16 code unit, holding the byte
@@ -120,6 +144,9 @@ function encodeUtf16(text, littleEndian) {
 }
 
 const BOMS = { [UTF_8]: [0xef, 0xbb, 0xbf], [UTF_16LE]: [0xff, 0xfe], [UTF_16BE]: [0xfe, 0xff] };
+
+/** The byte-order mark of an encoding as bytes; empty for a single-byte code page. */
+export const byteOrderMark = (encoding) => Uint8Array.from(BOMS[encoding] ?? []);
 
 /** The bytes of `text` in `encoding`, with that encoding's byte-order mark if `bom`. */
 export function encodeText(text, encoding = UTF_8, bom = false) {

@@ -72,8 +72,10 @@ export const PRODUCT_COL = freezeDeep({
 });
 export const SOCKET_COUNT = 5;
 
-// CashShopPackage.txt (package `s`): slot i (from 0) of the references lives
-// in BASE1 + i (group) and NUMBER1 + i (product number).
+// CashShopPackage.txt (package `s`) in its 28-column layout: slot i (from 0)
+// of the references lives in BASE1 + i (group) and NUMBER1 + i (product
+// number). GIFT, BASE1 and NUMBER1 move in the 27-column layout below: take
+// them from `packageLayoutOf(row.s)`; columns CATEGORY to BONUS are the same.
 export const PACKAGE_COL = freezeDeep({
   CATEGORY: 0, ID: 1, MAIN: 2, ITEM: 3, COIN: 4, PRICE: 5, BONUS: 6, GIFT: 7, BASE1: 8, NUMBER1: 18,
 });
@@ -93,6 +95,40 @@ export const IBS_PACKAGE_COL = freezeDeep({
 
 // IBSCategory.txt (category `c`).
 export const CATEGORY_COL = freezeDeep({ ID: 0, NAME: 1, PARENT: 4, ORDER: 5, MAIN_TAB: 6 });
+
+// CashShopPackage.txt comes in two layouts. The 28-column one above has
+// "isGift" in column 7; the older 27-column one, written by the server packages
+// of earlier seasons, is the same file without that column. The client files
+// are the same in both.
+export const PACKAGE_FIELDS_27 = freezeDeep(PACKAGE_FIELDS.filter((name) => name !== 'isGift'));
+
+// The package columns that differ between the layouts: "isGift" (none in 27
+// columns), the first group slot ("PBase1") and the first number slot ("PMain1").
+export const PACKAGE_LAYOUTS = freezeDeep({
+  28: { columns: 28, fields: PACKAGE_FIELDS, gift: PACKAGE_COL.GIFT, base: PACKAGE_COL.BASE1, number: PACKAGE_COL.NUMBER1 },
+  27: { columns: 27, fields: PACKAGE_FIELDS_27, gift: null, base: PACKAGE_COL.GIFT, number: PACKAGE_COL.NUMBER1 - 1 },
+});
+
+/** The layout of a package server row, told by its own number of values (28 unless it has 27). */
+export const packageLayoutOf = (s) => PACKAGE_LAYOUTS[Array.isArray(s) && s.length === 27 ? 27 : 28];
+
+/**
+ * The package layout a project records in `settings.packageColumns`: 27 or
+ * 28. Projects made before the setting existed lack it and use 28.
+ */
+export const packageColumns = (p) => (p?.settings?.packageColumns === 27 ? 27 : 28);
+
+/** True when the project's package file has the "isGift" column, so offers can allow gifting. */
+export const hasGiftColumn = (p) => packageColumns(p) === 28;
+
+// The file profile as the export manifests and the views name it, by package layout.
+export const PROFILE_TEXTS = freezeDeep({
+  28: 'MUDevs TXT 19/28 + IBS 17/27/7',
+  27: 'MUDevs TXT 19/27 + IBS 17/27/7',
+});
+
+/** The profile text of a project's files, e.g. "MUDevs TXT 19/27 + IBS 17/27/7". */
+export const profileText = (p) => PROFILE_TEXTS[packageColumns(p)];
 
 // Default main tabs and their payment profiles, in tab display order.
 export const CURRENCIES = freezeDeep([

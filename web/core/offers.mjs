@@ -6,16 +6,17 @@
 // working copy, so a refusal after a partial change never reaches the user.
 // Short names for the column tables: P / K the server product / package line,
 // CP / CK the client product / package line.
+// Package columns CATEGORY to BONUS are the same in both package layouts;
+// "isGift" and the reference slots are found by the row's own layout.
 import {
-  CATEGORY_COL, IBS_PACKAGE_COL as CK, IBS_PRODUCT_COL as CP, PACKAGE_COL as K, PRODUCT_COL as P,
-  REFERENCE_SLOTS as SLOTS, SOCKET_COUNT,
+  CATEGORY_COL, IBS_PACKAGE_COL as CK, IBS_PRODUCT_COL as CP, PACKAGE_COL as K, PACKAGE_LAYOUTS,
+  PRODUCT_COL as P, REFERENCE_SLOTS as SLOTS, SOCKET_COUNT, packageColumns, packageLayoutOf,
 } from './layout.mjs';
 import { clone, uid } from './project.mjs';
 import {
   categoryById, copyableSlots, findItem, isMainTab, nextAbove, packagesIn, paymentFields,
   placePackage, productKey, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
 } from './shoprows.mjs';
-
 
 // Product option columns written by updateProduct, by value name.
 const PRODUCT_VALUE_COLUMNS = [
@@ -37,10 +38,11 @@ export function getCurrency(p, categoryId) {
  * its group or its number is not 0; an empty slot between used ones is skipped.
  */
 export function getReferences(pkg) {
+  const { base, number: numbers } = packageLayoutOf(pkg.s);
   const refs = [];
   for (let i = 0; i < SLOTS; i += 1) {
-    const group = readNumber(pkg.s[K.BASE1 + i]);
-    const number = readNumber(pkg.s[K.NUMBER1 + i]);
+    const group = readNumber(pkg.s[base + i]);
+    const number = readNumber(pkg.s[numbers + i]);
     if (group !== 0 || number !== 0) refs.push({ group, number });
   }
   return refs;
@@ -123,9 +125,11 @@ export function createPackage(p, categoryId, products, { name, price = 100, desc
   const bases = products.map((prod) => prod.s[P.GROUP]);
   const numbers = products.map((prod) => prod.s[P.NUMBER]);
   const pad = (list) => [...list, ...Array(SLOTS - list.length).fill('0')];
+  // "isGift" "0" where the package file has that column; client field 9 says 185 (no gift) in both.
+  const gift = PACKAGE_LAYOUTS[packageColumns(p)].gift === null ? [] : ['0'];
   const pkg = {
     id: uid(),
-    s: ['0', main, main, '1', '0', cost, '0', '0', ...pad(bases), ...pad(numbers)],
+    s: ['0', main, main, '1', '0', cost, '0', ...gift, ...pad(bases), ...pad(numbers)],
     c: ['0', '0', main, title, '170', cost, String(description), '', '182', '185', '0', '0',
       '177', '1', '', '', '181', '200', '0', refList(bases), products[0].s[P.ITEM], '0', '1',
       refList(numbers), '0', '0', '669'],
@@ -156,10 +160,15 @@ export function setPackageCurrency(p, pkg, categoryId) {
   placePackage(pkg, row.c[CATEGORY_COL.ID], nextOrder(others), profile);
 }
 
+const NO_GIFT_COLUMN = 'This package file has no "isGift" column (27-column layout), so gifting cannot be set. '
+  + 'Convert the project to 28 columns under Project & guide if your server reads them.';
+
 /**
  * Applies offer values in a fixed order (later ones win): name, description,
  * price, category, gift, bonus, display order. A refused category change
- * leaves name, description and price already written.
+ * leaves name, description and price already written. In the 27-column
+ * package layout there is no gift column: a gift value is refused and client
+ * field 9 is left as it is.
  */
 export function updatePackage(p, pkg, values = {}) {
   const v = values;
@@ -174,7 +183,9 @@ export function updatePackage(p, pkg, values = {}) {
   }
   if (given(v.category)) setPackageCurrency(p, pkg, v.category);
   if (given(v.gift)) {
-    pkg.s[K.GIFT] = v.gift ? '1' : '0';
+    const { gift } = packageLayoutOf(pkg.s);
+    if (gift === null) throw new Error(NO_GIFT_COLUMN);
+    pkg.s[gift] = v.gift ? '1' : '0';
     pkg.c[CK.GIFT] = v.gift ? '184' : '185';
   }
   if (given(v.bonus)) pkg.s[K.BONUS] = String(v.bonus);
@@ -344,13 +355,42 @@ export function duplicatePackage(p, pkg) {
     }
   }
 
+  const { base, number: numbers } = packageLayoutOf(copy.s);
   for (const ref of slots) {
-    copy.s[K.BASE1 + ref.i] = String(newGroup.get(ref.group));
-    copy.s[K.NUMBER1 + ref.i] = String(newNumber.get(productKey(ref.group, ref.number)));
+    copy.s[base + ref.i] = String(newGroup.get(ref.group));
+    copy.s[numbers + ref.i] = String(newNumber.get(productKey(ref.group, ref.number)));
   }
   const refs = getReferences(copy);
   copy.c[CK.GROUPS] = refList(refs.map((r) => r.group));
   copy.c[CK.NUMBERS] = refList(refs.map((r) => r.number));
   p.packages.push(copy);
   return copy;
+}
+
+/**
+ * Converts the project's package layout to 27 or 28 columns, for operators who
+ * move to another server: the "isGift" column is dropped from, or put back
+ * into, every package row. Going to 28 columns, "isGift" follows client field
+ * 9 (184 = gift allowed gives "1", anything else "0"), so both halves agree.
+ * Going to 27 columns is refused while an offer allows gifting (its "isGift"
+ * does not read 0): that value would be lost. Returns the number of package
+ * rows rewritten (0 when the project already has that layout).
+ */
+export function convertPackageLayout(p, columns) {
+  if (columns !== 27 && columns !== 28) throw new Error('A package file has 27 or 28 columns.');
+  if (packageColumns(p) === columns) return 0;
+  const { gift } = PACKAGE_LAYOUTS[28];
+  if (columns === 27) {
+    const gifting = p.packages.filter((pkg) => readNumber(pkg.s[gift]) !== 0);
+    if (gifting.length > 0) {
+      throw new Error(`${gifting.length} ${gifting.length === 1 ? 'offer allows' : 'offers allow'} gifting, `
+        + `for example \u201c${gifting[0].c[CK.NAME]}\u201d (${gifting[0].s[K.CATEGORY]}:${gifting[0].s[K.MAIN]}). `
+        + 'The 27-column package file has no "isGift" column: clear "Allow gifting" on these offers first, then convert.');
+    }
+    for (const pkg of p.packages) pkg.s.splice(gift, 1);
+  } else {
+    for (const pkg of p.packages) pkg.s.splice(gift, 0, readNumber(pkg.c[CK.GIFT]) === 184 ? '1' : '0');
+  }
+  p.settings = { ...(p.settings && typeof p.settings === 'object' ? p.settings : {}), packageColumns: columns };
+  return p.packages.length;
 }

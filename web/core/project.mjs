@@ -2,6 +2,7 @@
 // file texts, settings and history. Created here, tested here, written here.
 import {
   CURRENCIES, FILES, FILE_ROWS, MAX_CATEGORIES, MAX_PACKAGES, MAX_PRODUCTS, MAX_ROOT, SHAPES,
+  packageColumns,
 } from './layout.mjs';
 
 export const PROJECT_FORMAT = 'moravent-kramo';
@@ -55,7 +56,8 @@ export function newProject(name = 'My Kramo', season = '21') {
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 // Value counts of each row list, taken from the files its rows stand for:
-// products { c: 17, s: 19 }, packages { c: 27, s: 28 }, categories { c: 7, s: null }.
+// products { c: 17, s: 19 }, packages { c: 27, s: 28 }, categories { c: 7, s: null };
+// a project in the 27-column package layout holds 27 server values per package.
 const ROW_SHAPES = ['products', 'packages', 'categories'].map((list) => {
   const shape = { list, c: null, s: null };
   for (const file of FILES) if (FILE_ROWS[file].list === list) shape[FILE_ROWS[file].side] = SHAPES[file];
@@ -100,8 +102,13 @@ export function assertProject(p) {
       && Number.isInteger(tab.root) && tab.root >= 0 && tab.root <= MAX_ROOT;
     if (!ok) throw new Error('Invalid tab profile in project.');
   }
+  // The package layout decides how many server values a package row holds;
+  // a recorded layout other than 27 or 28 describes no file this editor writes.
+  const layout = isObject(p.settings) ? p.settings.packageColumns : undefined;
+  if (layout !== undefined && layout !== 27 && layout !== 28) throw new Error('Invalid row structure in project.');
   const seen = new Set();
-  for (const shape of ROW_SHAPES) {
+  for (const base of ROW_SHAPES) {
+    const shape = base.list === 'packages' ? { ...base, s: packageColumns(p) } : base;
     for (const row of p[shape.list]) {
       if (!isObject(row) || row.id === undefined || row.id === null || row.id === ''
           || seen.has(row.id)) {

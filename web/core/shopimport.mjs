@@ -1,13 +1,17 @@
-// Reading the five shop files into a new project. One file profile only: any
-// line that does not fit stops the import with the file and line named, so no
-// row is ever dropped, renumbered or invented. Every line is kept with its
-// exact text and terminator so that the export can write it back unchanged.
+// Reading the five shop files into a new project. One file profile only (the
+// package file in either of its two layouts): any line that does not fit
+// refuses the import with the file and line named, so no row is ever dropped,
+// renumbered or invented. A refused import lists every fault of every file at
+// once. Every line is kept with its exact text and terminator so that the
+// export can write it back unchanged.
 import {
-  CATEGORY_COL, CURRENCIES, FILES, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL, SHAPES, isServerFile,
+  CATEGORY_COL, CURRENCIES, FILES, IBS_PACKAGE_COL, IBS_PRODUCT_COL, MAX_CATEGORIES, MAX_PACKAGES, MAX_PRODUCTS,
+  MAX_ROOT, PACKAGE_COL, PRODUCT_COL, SHAPES, isServerFile,
 } from './layout.mjs';
 import { decodeBytes } from './encoding.mjs';
 import { assertProject, clone, newProject, uid } from './project.mjs';
 import { isMainTab, readNumber } from './shoprows.mjs';
+import { ImportFaults, STOP } from './importfaults.mjs';
 
 const DIGITS = /^[0-9]+$/;
 // Server columns are separated by runs of spaces and tabs, the white space a
@@ -70,9 +74,21 @@ export function cutLines(text) {
 }
 
 function columnError(name, lineNo, count, expected) {
-  return new Error(`${name}, line ${lineNo}: ${count} columns; this profile accepts ${expected}. `
-    + 'Import stopped; no rows were dropped. This file requires a dedicated format adapter.');
+  return `${name}, line ${lineNo}: ${count} columns; this profile accepts ${expected}. `
+    + 'Import stopped; no rows were dropped. This file requires a dedicated format adapter.';
 }
+
+// CashShopPackage.txt is read in the layout of its first data row: 28 columns,
+// or 27 without "isGift". Every later row must have the same count.
+const PACKAGE_FILE = 'CashShopPackage.txt';
+const PACKAGE_COUNTS = '27 or 28';
+
+function mixedLayoutError(name, lineNo, count, firstLine, expected) {
+  return `${name}, line ${lineNo}: ${count} columns, but the first row (line ${firstLine}) has ${expected}. `
+    + 'Import stopped; no rows were dropped. One file must use one layout: 28 columns, or 27 without "isGift".';
+}
+
+const stopAtFirst = (lineNo, message) => { throw new Error(message); };
 
 /**
  * Line records, working records and newline of one file's text. The working
@@ -80,10 +96,16 @@ function columnError(name, lineNo, count, expected) {
  * values) and `records` (its line record, which holds the internal ID made by
  * `newId`). Two flat lists instead of one object per row: a 60,000-row file
  * then leaves far less for the garbage collector to copy.
+ *
+ * `fault(lineNo, message)` hears of every line that does not fit, which is
+ * then left out; without it the first such line throws. `columns` is the
+ * file's column count (for CashShopPackage.txt the count of its first row).
  */
-export function parseDocument(text, name, newId = uid) {
-  const expected = SHAPES[name];
+export function parseDocument(text, name, newId = uid, fault = stopAtFirst) {
   const server = isServerFile(name);
+  const layouts = name === PACKAGE_FILE;
+  let expected = layouts ? null : SHAPES[name];
+  let firstLine = 0;
   const lines = [];
   const records = [];
   const rowValues = [];
@@ -94,28 +116,54 @@ export function parseDocument(text, name, newId = uid) {
     }
     let values;
     let comment = '';
+    let body;
     if (server) {
       // The first "//" starts the comment; the rest splits at runs of spaces and tabs.
       const cut = raw.indexOf('//');
-      const body = cut < 0 ? raw : raw.slice(0, cut);
+      body = cut < 0 ? raw : raw.slice(0, cut);
       if (cut >= 0) comment = raw.slice(cut + 2).trim();
       values = body.split(BLANK_RUN);
       if (values[0] === '') values.shift();
       if (values.length > 0 && values[values.length - 1] === '') values.pop();
-      if (values.length !== expected) throw columnError(name, lineNo, values.length, expected);
-      // Values are the runs between blanks, so all are digits when the body holds nothing else.
-      if (!DIGITS_AND_BLANKS.test(body)) throw new Error(`${name}, line ${lineNo}: invalid numeric value.`);
     } else {
       values = raw.split('@');
-      if (values.length !== expected) throw columnError(name, lineNo, values.length, expected);
-      if (!DIGITS.test(values[0].trim())) throw new Error(`${name}, line ${lineNo}: ID invalid.`);
+    }
+    const count = values.length;
+    if (count !== expected) {
+      let message;
+      if (expected === null) {
+        if (count === 27 || count === 28) [expected, firstLine] = [count, lineNo];
+        else message = columnError(name, lineNo, count, PACKAGE_COUNTS);
+      } else if (layouts && (count === 27 || count === 28)) {
+        message = mixedLayoutError(name, lineNo, count, firstLine, expected);
+      } else {
+        message = columnError(name, lineNo, count, expected);
+      }
+      if (message) {
+        lines.push({ raw, eol });
+        fault(lineNo, message, raw);
+        return;
+      }
+    }
+    // Server values are the runs between blanks, so all are digits when the body holds nothing else.
+    const bad = server ? !DIGITS_AND_BLANKS.test(body) : !DIGITS.test(values[0].trim());
+    if (bad) {
+      lines.push({ raw, eol });
+      fault(lineNo, `${name}, line ${lineNo}: ${server ? 'invalid numeric value.' : 'ID invalid.'}`, raw);
+      return;
     }
     const record = { raw, eol, id: newId(), fields: values.slice(), comment };
     lines.push(record);
     records.push(record);
     rowValues.push(values);
   });
-  return { lines, records, values: rowValues, newline: text.includes('\r\n') ? '\r\n' : '\n' };
+  return {
+    lines,
+    records,
+    values: rowValues,
+    newline: text.includes('\r\n') ? '\r\n' : '\n',
+    columns: expected ?? SHAPES[name],
+  };
 }
 
 /** Map from key to item over a list of working records (or their positions); the first key seen twice stops the import. */
@@ -123,43 +171,75 @@ export function uniqueMap(rows, key, name) {
   const map = new Map();
   for (const row of rows) {
     const k = key(row);
-    if (map.has(k)) throw new Error(`${name}: duplicate identifier (${k}); import stopped without data loss.`);
+    if (map.has(k)) throw new Error(duplicateMessage(name, k));
     map.set(k, row);
   }
   return map;
 }
+
+const duplicateMessage = (name, key) => `${name}: duplicate identifier (${key}); import stopped without data loss.`;
+
+/** Line number of a data line's record: lines are kept one record each, in file order. */
+const lineOf = (doc, record) => doc.lines.indexOf(record) + 1;
 
 function decodeEntry(value, fallback, file) {
   if (typeof value === 'string') return { text: value, encoding: 'utf-8', bom: false };
   try {
     return decodeBytes(value, fallback);
   } catch (error) {
-    // The platform decoder's own words name no file: of five, say which one.
-    if (error instanceof TypeError) throw new TypeError(`${file}: ${error.message}`);
-    throw error;
+    // Of five files, say which one.
+    throw new Error(`${file}: ${error && error.message !== undefined ? error.message : String(error)}`);
   }
 }
 
 /**
  * Pairs each server record with the client record of the same key, in server
- * file order. `missing` and `leftover` word the two ways pairing can fail.
+ * file order. `missing` and `leftover` word the two ways pairing can fail;
+ * `unmatched` words one leftover client line. A key seen twice in one file is
+ * a fault of its own; only its first record takes part in the pairing. When
+ * either file had lines that did not fit, only the duplicates are looked for:
+ * the rows of those lines would only show up again as unpaired.
  */
-function pairRows(parsed, spec) {
+function pairRows(parsed, spec, faults) {
   const client = parsed[spec.client];
   const server = parsed[spec.server];
+  if (!client || !server) return [];
   // Client key -> position of the client row.
-  const clients = uniqueMap(client.values.map((_, i) => i), (i) => spec.clientKey(client.values[i]), spec.client);
-  const keys = server.values.map((values) => spec.serverKey(values));
-  uniqueMap(keys, (k) => k, spec.server);
-  const rows = keys.map((key, i) => {
-    const at = clients.get(key);
-    if (at === undefined) throw new Error(spec.missing(key));
-    clients.delete(key);
-    const { id, comment } = server.records[i];
-    client.records[at].id = id; // both lines now stand for one row
-    return { id, s: server.values[i], c: client.values[at], comment };
+  const clients = new Map();
+  client.values.forEach((values, i) => {
+    const k = spec.clientKey(values);
+    if (!clients.has(k)) clients.set(k, i);
+    else faults.add(spec.client, lineOf(client.doc, client.records[i]), duplicateMessage(spec.client, k), client.records[i].raw);
   });
-  if (clients.size > 0) throw new Error(spec.leftover(clients.size));
+  const keys = server.values.map((values) => spec.serverKey(values));
+  const seen = new Set();
+  const twice = new Set(); // positions of server rows whose key came before
+  keys.forEach((k, i) => {
+    if (!seen.has(k)) seen.add(k);
+    else {
+      twice.add(i);
+      faults.add(spec.server, lineOf(server.doc, server.records[i]), duplicateMessage(spec.server, k), server.records[i].raw);
+    }
+  });
+  if (client.broken || server.broken) return [];
+  const rows = [];
+  keys.forEach((key, i) => {
+    if (twice.has(i)) return;
+    const at = clients.get(key);
+    const record = server.records[i];
+    if (at === undefined) {
+      faults.add(spec.server, lineOf(server.doc, record), spec.missing(key), record.raw);
+      return;
+    }
+    clients.delete(key);
+    client.records[at].id = record.id; // both lines now stand for one row
+    rows.push({ id: record.id, s: server.values[i], c: client.values[at], comment: record.comment });
+  });
+  const headline = spec.leftover(clients.size);
+  for (const [key, at] of clients) {
+    const record = client.records[at];
+    faults.add(spec.client, lineOf(client.doc, record), spec.unmatched(key), record.raw, headline);
+  }
   return rows;
 }
 
@@ -170,15 +250,17 @@ const PRODUCT_PAIRING = {
   clientKey: (c) => keyOf(c[IBS_PRODUCT_COL.GROUP], c[IBS_PRODUCT_COL.NUMBER]),
   missing: (k) => `IBSProduct: missing product ${k}. Unknown links are not fabricated automatically.`,
   leftover: (n) => `IBSProduct contains ${n} products without a matching server record. Import stopped to avoid losing them.`,
+  unmatched: (k) => `IBSProduct: product ${k} has no matching server record. Import stopped to avoid losing it.`,
 };
 
 const PACKAGE_PAIRING = {
-  server: 'CashShopPackage.txt',
+  server: PACKAGE_FILE,
   client: 'IBSPackage.txt',
   serverKey: (s) => keyOf(s[PACKAGE_COL.CATEGORY], s[PACKAGE_COL.MAIN]),
   clientKey: (c) => keyOf(c[IBS_PACKAGE_COL.CATEGORY], c[IBS_PACKAGE_COL.MAIN]),
   missing: (k) => `IBSPackage: missing package ${k}. The schema must be verified, not guessed.`,
   leftover: (n) => `IBSPackage contains ${n} packages without matching server records. Import stopped.`,
+  unmatched: (k) => `IBSPackage: package ${k} has no matching server record. Import stopped.`,
 };
 
 // A reading that is not a number is stored as null, which is what the saved
@@ -187,6 +269,38 @@ const codeOf = (text) => {
   const n = readNumber(text);
   return Number.isFinite(n) ? n : null;
 };
+
+const isRoot = (n) => Number.isInteger(n) && n >= 0 && n <= MAX_ROOT;
+
+/**
+ * Main tabs the import would learn with an ID that is no tab ID (0 to 65535):
+ * a main-tab row's own ID, and the parent of each category that holds a
+ * package. Each row is named once, in file order.
+ */
+function checkTabRoots(categories, packageValues, faults) {
+  const file = 'IBSCategory.txt';
+  const firstById = new Map();
+  categories.values.forEach((c, i) => {
+    const id = readNumber(c[CATEGORY_COL.ID]);
+    if (!firstById.has(id)) firstById.set(id, i);
+  });
+  const holdsOffers = new Set();
+  for (const s of packageValues) {
+    const at = firstById.get(readNumber(s[PACKAGE_COL.CATEGORY]));
+    if (at !== undefined) holdsOffers.add(at);
+  }
+  categories.values.forEach((c, i) => {
+    const record = categories.records[i];
+    let message = null;
+    const { ID, PARENT } = CATEGORY_COL;
+    if (isMainTab({ c }) && !isRoot(readNumber(c[ID]))) {
+      message = `${file}, line ${lineOf(categories.doc, record)}: main tab ${c[ID].trim()} is not a tab ID from 0 to ${MAX_ROOT}. Import stopped; no rows were dropped.`;
+    } else if (holdsOffers.has(i) && !isRoot(readNumber(c[PARENT]))) {
+      message = `${file}, line ${lineOf(categories.doc, record)}: category ${c[ID].trim()} names the main tab "${c[PARENT]}", which is not a tab ID from 0 to ${MAX_ROOT}. Import stopped; no rows were dropped.`;
+    }
+    if (message) faults.add(file, lineOf(categories.doc, record), message, record.raw);
+  });
+}
 
 /**
  * Tab profiles learned from the rows: the first package under each main tab
@@ -237,38 +351,100 @@ export function learnTabs(packages, categories) {
 
 const PAIRED_CLIENT_FILES = new Set([PRODUCT_PAIRING.client, PACKAGE_PAIRING.client]);
 
+const LIMITS = [
+  ['products', PRODUCT_PAIRING.server, MAX_PRODUCTS],
+  ['packages', PACKAGE_PAIRING.server, MAX_PACKAGES],
+  ['categories', 'IBSCategory.txt', MAX_CATEGORIES],
+];
+
 /**
  * A new project from the five shop files (`fileMap`: file name -> bytes or
- * already decoded text). Throws the first failure; builds nothing partial.
+ * already decoded text). Builds nothing partial. A refusal is an Error whose
+ * message is that of the first test that failed, in the order the tests run
+ * (file by file, then the pairing); `error.faults` lists every fault of every
+ * file as {file, line, message, text}, at most FAULT_LIMIT of them, and
+ * `error.moreFaults` says whether the import stopped looking at that limit.
  */
 export function importShop(fileMap, options = {}) {
+  const faults = new ImportFaults();
+  try {
+    const p = readShop(fileMap, options, faults);
+    if (!faults.any) return p;
+  } catch (error) {
+    if (error !== STOP) throw error;
+  }
+  throw faults.refusal();
+}
+
+function readShop(fileMap, options, faults) {
   const { fallback = 'windows-1252', name = 'Imported Kramo' } = options;
   const get = (file) => (fileMap instanceof Map ? fileMap.get(file) : fileMap?.[file]);
-  for (const file of FILES) {
+  const present = FILES.filter((file) => {
     const value = get(file);
-    if (value === undefined || value === null || value === '') {
-      throw new Error(`Missing ${file}. Import all five files together.`);
-    }
-  }
+    if (value !== undefined && value !== null && value !== '') return true;
+    faults.add(file, 0, `Missing ${file}. Import all five files together.`);
+    return false;
+  });
   const parsed = {};
   const docs = {};
-  for (const file of FILES) {
-    const { text, encoding, bom } = decodeEntry(get(file), fallback, file);
+  let columns = SHAPES[PACKAGE_FILE];
+  for (const file of present) {
+    let decoded;
+    try {
+      decoded = decodeEntry(get(file), fallback, file);
+    } catch (error) {
+      faults.add(file, 0, error.message);
+      continue;
+    }
+    const { text, encoding, bom, extraBoms } = decoded;
     // Client product and package lines take the ID of their server row when
     // paired (an unpaired one stops the import), so they need no ID of their own.
     const newId = PAIRED_CLIENT_FILES.has(file) ? () => '' : uid;
-    const { lines, records, values, newline } = parseDocument(text, file, newId);
-    parsed[file] = { records, values };
-    docs[file] = { encoding, bom, lines, newline };
+    let broken = false;
+    const onFault = (lineNo, message, raw) => {
+      broken = true;
+      faults.add(file, lineNo, message, raw);
+    };
+    const doc = parseDocument(text, file, newId, onFault);
+    parsed[file] = { records: doc.records, values: doc.values, doc, broken };
+    docs[file] = { encoding, bom, lines: doc.lines, newline: doc.newline };
+    if (extraBoms) docs[file].extraBoms = extraBoms;
+    if (file === PACKAGE_FILE) columns = doc.columns;
   }
-  const p = newProject(name);
-  p.products = pairRows(parsed, PRODUCT_PAIRING);
-  p.packages = pairRows(parsed, PACKAGE_PAIRING);
+  const products = pairRows(parsed, PRODUCT_PAIRING, faults);
+  const packages = pairRows(parsed, PACKAGE_PAIRING, faults);
   const categories = parsed['IBSCategory.txt'];
-  uniqueMap(categories.values, (values) => keyOf(values[CATEGORY_COL.ID]), 'IBSCategory.txt');
+  if (categories) {
+    const seen = new Set();
+    categories.values.forEach((values, i) => {
+      const k = keyOf(values[CATEGORY_COL.ID]);
+      if (!seen.has(k)) seen.add(k);
+      else {
+        const record = categories.records[i];
+        faults.add('IBSCategory.txt', lineOf(categories.doc, record), duplicateMessage('IBSCategory.txt', k), record.raw);
+      }
+    });
+    if (parsed[PACKAGE_FILE]) checkTabRoots(categories, parsed[PACKAGE_FILE].values, faults);
+  }
+  const rows = { products, packages, categories: categories ? categories.values : [] };
+  for (const [list, file, limit] of LIMITS) {
+    if (rows[list].length > limit) {
+      const { doc, records } = parsed[file];
+      const record = list === 'categories' ? records[limit] : records.find((r) => r.id === rows[list][limit].id);
+      const line = lineOf(doc, record);
+      faults.add(file, line, `${file}, line ${line}: a project holds at most ${limit} ${list}. The project exceeds safety limits.`,
+        record.raw, 'The project exceeds safety limits.');
+    }
+  }
+  if (faults.any) return null;
+
+  const p = newProject(name);
+  p.products = products;
+  p.packages = packages;
   p.categories = categories.values.map((c, i) => ({ id: categories.records[i].id, c }));
   p.currencies = learnTabs(p.packages, p.categories);
   p.docs = docs;
+  p.settings.packageColumns = columns;
   p.imported = true;
   return assertProject(p);
 }

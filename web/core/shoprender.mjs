@@ -1,11 +1,12 @@
 // Writing the five shop files from a project. An imported file changes only
 // where the user changed something: unchanged rows are written exactly as
 // read, changed rows in canonical form on their own line, deleted rows vanish
-// with their terminator, new rows go in front of the first end marker.
+// with their terminator, new rows go in front of the first end marker. Rows
+// that stood after an end marker stay there.
 import {
-  FILES, FILE_ROWS, MAKER_URL, PACKAGE_FIELDS, PRODUCT_FIELDS, isServerFile,
+  FILES, FILE_ROWS, MAKER_URL, PRODUCT_FIELDS, isServerFile, packageColumns, PACKAGE_LAYOUTS,
 } from './layout.mjs';
-import { encodeText } from './encoding.mjs';
+import { byteOrderMark, encodeText } from './encoding.mjs';
 import { assertProject } from './project.mjs';
 import { isEndMarker } from './shopimport.mjs';
 
@@ -21,9 +22,12 @@ export function canonicalRow(name, values, comment = '') {
 /** The comment a row writes on its line: server files only; an absent comment is empty. */
 const rowComment = (name, row) => (isServerFile(name) ? row.comment || '' : '');
 
-/** The two header lines of a generated server file. */
-export function serverHeader(name) {
-  const fields = name === 'CashShopProduct.txt' ? PRODUCT_FIELDS : PACKAGE_FIELDS;
+/**
+ * The two header lines of a generated server file; the package header names
+ * the columns of the given package layout (27 or 28, default 28).
+ */
+export function serverHeader(name, columns = 28) {
+  const fields = name === 'CashShopProduct.txt' ? PRODUCT_FIELDS : PACKAGE_LAYOUTS[columns === 27 ? 27 : 28].fields;
   return [`// Moravent Kramo Studio | ${MAKER_URL}`, `//${fields.join('\t')}`];
 }
 
@@ -33,9 +37,9 @@ export function currentRecords(p, name) {
   return (p[list] || []).map((row) => ({ id: row.id, values: row[side], comment: rowComment(name, row) }));
 }
 
-function renderGenerated(name, records) {
+function renderGenerated(name, records, columns) {
   const texts = records.map((r) => canonicalRow(name, r.values, r.comment));
-  const lines = isServerFile(name) ? [...serverHeader(name), ...texts, 'end'] : texts;
+  const lines = isServerFile(name) ? [...serverHeader(name, columns), ...texts, 'end'] : texts;
   return lines.map((line) => line + CRLF).join('');
 }
 
@@ -45,10 +49,18 @@ function sameValues(a, b) {
   return true;
 }
 
+/** Internal IDs of the data lines from position `from` on. */
+function idsFrom(lines, from) {
+  const ids = new Set();
+  for (let i = from; i < lines.length; i += 1) if (lines[i].id !== undefined) ids.add(lines[i].id);
+  return ids;
+}
+
 // Reads the rows themselves rather than `currentRecords`: on a 60,000-row shop
 // this runs after every change, and one object less per row is felt.
 function renderImported(name, doc, rows) {
   const { side } = FILE_ROWS[name];
+  const { lines } = doc;
   // Rows not yet written, by internal ID; a row leaves the map once written.
   const pending = new Map();
   for (const row of rows) pending.set(row.id, row);
@@ -56,22 +68,26 @@ function renderImported(name, doc, rows) {
   // Whether the text so far ends inside a line (a last line without terminator).
   let endsOpen = false;
   let newRowsWritten = false;
-  const writeNewRows = () => {
+  // New rows are those without a line of their own; `later` holds the rows
+  // whose lines are still to come (after an end marker), which stay there.
+  const writeNewRows = (later) => {
     for (const row of rows) {
-      if (!pending.delete(row.id)) continue;
+      if (!pending.has(row.id) || later.has(row.id)) continue;
+      pending.delete(row.id);
       if (endsOpen) out.push(doc.newline);
       out.push(canonicalRow(name, row[side], rowComment(name, row)), doc.newline);
       endsOpen = false;
     }
     newRowsWritten = true;
   };
-  for (const line of doc.lines) {
+  for (let i = 0; i < lines.length; i += 1) {
+    const line = lines[i];
     let text = line.raw;
     if (line.id === undefined) {
-      if (!newRowsWritten && isEndMarker(text)) writeNewRows();
+      if (!newRowsWritten && isEndMarker(text)) writeNewRows(idsFrom(lines, i + 1));
     } else {
       const row = pending.get(line.id);
-      if (!row) continue; // deleted, or already moved in front of "end"
+      if (!row) continue; // deleted
       const comment = rowComment(name, row);
       if (!sameValues(row[side], line.fields) || comment !== (line.comment || '')) {
         text = canonicalRow(name, row[side], comment);
@@ -82,7 +98,7 @@ function renderImported(name, doc, rows) {
     if (line.eol !== '') endsOpen = false;
     else if (text !== '') endsOpen = !/[\r\n]$/.test(text);
   }
-  if (!newRowsWritten) writeNewRows();
+  if (!newRowsWritten) writeNewRows(new Set());
   return out.join('');
 }
 
@@ -91,24 +107,39 @@ export function renderFile(p, name) {
   const doc = p.docs?.[name];
   return doc
     ? renderImported(name, doc, p[FILE_ROWS[name].list] || [])
-    : renderGenerated(name, currentRecords(p, name));
+    : renderGenerated(name, currentRecords(p, name), packageColumns(p));
 }
 
 /**
- * Encoding and byte-order mark of a file as exported: the project's override,
- * else the file's own encoding, else the project default; a mark only where
- * the imported file had one.
+ * Encoding and byte-order marks of a file as exported: the project's override,
+ * else the file's own encoding, else the project default; marks only where
+ * the imported file had them. `lead` are bytes written before the encoded
+ * text: the further marks of a file that began with its mark more than once,
+ * and the UTF-8 mark of a file that was read in its own code page after it.
  */
 export function exportEncoding(p, name) {
   const doc = p.docs?.[name];
   const encoding = p.settings?.encodingOverride || doc?.encoding || p.settings?.encoding || 'utf-8';
-  return { encoding, bom: Boolean(doc?.bom) };
+  const bom = Boolean(doc?.bom);
+  let lead = null;
+  if (bom) {
+    const mark = byteOrderMark(encoding);
+    const extra = Number.isInteger(doc.extraBoms) && doc.extraBoms > 0 ? doc.extraBoms : 0;
+    if (mark.length === 0 && encoding === doc.encoding) lead = byteOrderMark('utf-8');
+    else if (mark.length > 0 && extra > 0) lead = new Uint8Array(mark.length * extra).map((_, i) => mark[i % mark.length]);
+  }
+  return { encoding, bom, lead };
 }
 
 /** The bytes of one file exactly as an export writes it (the project is not tested). */
 export function exportFile(p, name) {
-  const { encoding, bom } = exportEncoding(p, name);
-  return encodeText(renderFile(p, name), encoding, bom);
+  const { encoding, bom, lead } = exportEncoding(p, name);
+  const body = encodeText(renderFile(p, name), encoding, bom);
+  if (!lead) return body;
+  const out = new Uint8Array(lead.length + body.length);
+  out.set(lead, 0);
+  out.set(body, lead.length);
+  return out;
 }
 
 /** File name -> bytes for all five files, in file order; the first file that cannot be encoded stops the call. */

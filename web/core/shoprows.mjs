@@ -1,7 +1,7 @@
 // Small readers and writers of row columns shared by the editing rules and the
 // checks. Internal to web/core: not re-exported by core.mjs.
 import {
-  CATEGORY_COL, IBS_PACKAGE_COL, PACKAGE_COL, PRODUCT_COL, REFERENCE_SLOTS,
+  CATEGORY_COL, IBS_PACKAGE_COL, PACKAGE_COL, PRODUCT_COL, REFERENCE_SLOTS, packageLayoutOf,
 } from './layout.mjs';
 //
 // Column values are text. A rule that needs a number reads it with the
@@ -58,10 +58,11 @@ export function productsByKey(products) {
  * not a product, and neither is a sound copy.
  */
 export function copyableSlots(byKey, pkg) {
+  const layout = packageLayoutOf(pkg.s);
   const slots = [];
   for (let i = 0; i < REFERENCE_SLOTS; i += 1) {
-    const base = pkg.s[PACKAGE_COL.BASE1 + i];
-    const num = pkg.s[PACKAGE_COL.NUMBER1 + i];
+    const base = pkg.s[layout.base + i];
+    const num = pkg.s[layout.number + i];
     const group = readNumber(base);
     const number = readNumber(num);
     if (group === 0 && number === 0) continue;
