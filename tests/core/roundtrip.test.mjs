@@ -6,6 +6,7 @@ import { encodeText } from '../../web/core/encoding.mjs';
 import { clone } from '../../web/core/project.mjs';
 import { cutLines, importShop } from '../../web/core/shopimport.mjs';
 import { exportFiles, renderFile } from '../../web/core/shoprender.mjs';
+import { validate } from '../../web/core/checks.mjs';
 import { exampleShop, packageS, productC, productS } from '../fixtures/shop/shop.mjs';
 
 // Random but valid five-file sets: mixed line ends, a missing final terminator,
@@ -159,6 +160,19 @@ describe('odd but accepted inputs export byte for byte', () => {
     const p = importShop(files);
     p.products.push({ id: 'new', s: productS('2000'), c: productC('2000'), comment: '' });
     assert.equal(renderFile(p, 'IBSProduct.txt'), crlf(productC('2000').join('@'), 'end', productC().join('@')));
+  });
+
+  test('the checks warn of each row after "end", which the game does not read', () => {
+    const files = { ...exampleShop(), 'IBSProduct.txt': crlf('end', productC().join('@')), 'CashShopPackage.txt': crlf('// x', 'End', '', `${packageS().join(' ')}`) };
+    const p = importShop(files);
+    const warnings = validate(p).filter((i) => /after the end marker/.test(i.msg));
+    const after = 'this row stands after the end marker, where the game stops reading. It is kept there on export; delete it, or move its text in front of “end” in your file and import again, if the game should read it.';
+    assert.deepEqual(warnings.map((i) => [i.level, i.msg, i.entity]), [
+      ['warning', `CashShopPackage.txt, line 4: ${after}`, p.packages[0].id],
+      ['warning', `IBSProduct.txt, line 2: ${after}`, p.products[0].id],
+    ]);
+    p.products = [];
+    assert.equal(validate(p).filter((i) => /after the end marker/.test(i.msg)).length, 1, 'a deleted row is no longer reported');
   });
 
   test('an encoding override writes the marks of the new encoding, none for a code page', () => {

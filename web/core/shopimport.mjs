@@ -203,28 +203,14 @@ function decodeEntry(value, fallback, file) {
 function pairRows(parsed, spec, faults) {
   const client = parsed[spec.client];
   const server = parsed[spec.server];
-  if (!client || !server) return [];
   // Client key -> position of the client row.
-  const clients = new Map();
-  client.values.forEach((values, i) => {
-    const k = spec.clientKey(values);
-    if (!clients.has(k)) clients.set(k, i);
-    else faults.add(spec.client, lineOf(client.doc, client.records[i]), duplicateMessage(spec.client, k), client.records[i].raw);
-  });
-  const keys = server.values.map((values) => spec.serverKey(values));
-  const seen = new Set();
-  const twice = new Set(); // positions of server rows whose key came before
-  keys.forEach((k, i) => {
-    if (!seen.has(k)) seen.add(k);
-    else {
-      twice.add(i);
-      faults.add(spec.server, lineOf(server.doc, server.records[i]), duplicateMessage(spec.server, k), server.records[i].raw);
-    }
-  });
-  if (client.broken || server.broken) return [];
+  const clients = client ? firstOfEachKey(client, spec.client, spec.clientKey, faults) : null;
+  const keys = server ? server.values.map((values) => spec.serverKey(values)) : [];
+  const firsts = server ? firstOfEachKey(server, spec.server, spec.serverKey, faults) : null;
+  if (!clients || !firsts || client.broken || server.broken) return [];
   const rows = [];
   keys.forEach((key, i) => {
-    if (twice.has(i)) return;
+    if (firsts.get(key) !== i) return; // a repeated key, reported above
     const at = clients.get(key);
     const record = server.records[i];
     if (at === undefined) {
@@ -241,6 +227,20 @@ function pairRows(parsed, spec, faults) {
     faults.add(spec.client, lineOf(client.doc, record), spec.unmatched(key), record.raw, headline);
   }
   return rows;
+}
+
+/**
+ * Map from key to the position of the first record with that key; every
+ * later record with a key seen before is a fault.
+ */
+function firstOfEachKey(file, name, key, faults) {
+  const firsts = new Map();
+  file.values.forEach((values, i) => {
+    const k = key(values);
+    if (!firsts.has(k)) firsts.set(k, i);
+    else faults.add(name, lineOf(file.doc, file.records[i]), duplicateMessage(name, k), file.records[i].raw);
+  });
+  return firsts;
 }
 
 const PRODUCT_PAIRING = {
@@ -415,15 +415,7 @@ function readShop(fileMap, options, faults) {
   const packages = pairRows(parsed, PACKAGE_PAIRING, faults);
   const categories = parsed['IBSCategory.txt'];
   if (categories) {
-    const seen = new Set();
-    categories.values.forEach((values, i) => {
-      const k = keyOf(values[CATEGORY_COL.ID]);
-      if (!seen.has(k)) seen.add(k);
-      else {
-        const record = categories.records[i];
-        faults.add('IBSCategory.txt', lineOf(categories.doc, record), duplicateMessage('IBSCategory.txt', k), record.raw);
-      }
-    });
+    firstOfEachKey(categories, 'IBSCategory.txt', (values) => keyOf(values[CATEGORY_COL.ID]), faults);
     if (parsed[PACKAGE_FILE]) checkTabRoots(categories, parsed[PACKAGE_FILE].values, faults);
   }
   const rows = { products, packages, categories: categories ? categories.values : [] };
