@@ -4,9 +4,12 @@
 //   render + encode, unchanged import   / one clone of the imported project    target <= 1
 //   render + encode, every row changed  / the same clone                       target <= 1
 //   render + encode, generated files    / the same clone                       target <= 1
+//   refused import                      / good import of files of equal size   target <= 2
 // An unchanged import copies every line as read; a changed row is written from its
 // values; a project without imported files (a new project, or one opened without
-// them) generates every line.
+// them) generates every line. The refused import reads five files of the same
+// size with 10,000 client package lines that repeat the key of the line before:
+// every file is read before the pairing finds them, so it cannot answer early.
 import { dsvFormat } from 'd3-dsv';
 import { FILES, isServerFile } from '../web/core/layout.mjs';
 import { clone } from '../web/core/project.mjs';
@@ -22,6 +25,31 @@ const bytes = bigShop();
 const tab = dsvFormat('\t');
 const at = dsvFormat('@');
 
+// The faulty set: as many lines and bytes as the good one, refused with a fault list.
+const FAULTS = 10000;
+const refusedBytes = { ...bytes };
+{
+  const lines = texts['IBSPackage.txt'].split('\r\n');
+  const step = Math.floor((lines.length - 1) / FAULTS);
+  for (let k = 1; k <= FAULTS; k += 1) {
+    const here = k * step - 1;
+    const before = lines[here - 1].split('@');
+    const own = lines[here].split('@');
+    own[0] = before[0];
+    own[2] = before[2].padEnd(own[2].length, ' '); // reads as the same key
+    lines[here] = own.join('@');
+  }
+  refusedBytes['IBSPackage.txt'] = new TextEncoder().encode(lines.join('\r\n'));
+}
+const refuse = () => {
+  try {
+    importShop(refusedBytes);
+  } catch (error) {
+    return error;
+  }
+  throw new Error('the faulty set was imported');
+};
+
 const project = importShop(bytes);
 // Every product and every package with a new price: each data line is written anew.
 const changed = clone(project);
@@ -34,6 +62,7 @@ const tasks = {
   d3: () => FILES.map((name) => (isServerFile(name) ? tab : at).parseRows(texts[name])),
   importTexts: () => importShop(texts),
   importBytes: () => importShop(bytes),
+  refused: refuse,
   clone: () => clone(project),
   unchanged: () => exportFiles(project),
   changed: () => exportFiles(changed),
@@ -55,6 +84,9 @@ for (const name of ['CashShopProduct.txt', 'IBSProduct.txt', 'CashShopPackage.tx
   const same = after.filter((line, i) => line === before[i] && line !== '' && !line.startsWith('//') && line !== 'end').length;
   if (after.length !== before.length || same !== 0) throw new Error(`${name}: the changed project does not change every row`);
 }
+const refusal = refuse();
+if (refusal.faults.length !== 500 || !refusal.moreFaults) throw new Error(`the refused import listed ${refusal.faults.length} faults`);
+if (refusedBytes['IBSPackage.txt'].length !== bytes['IBSPackage.txt'].length) throw new Error('the faulty set differs in size');
 for (const name of FILES) {
   if (lineCount(out.generated[name]) !== lineCount(bytes[name])) throw new Error(`${name}: generated with another line count`);
 }
@@ -70,4 +102,5 @@ console.log(`  ${'importShop (bytes, with decoding) / d3-dsv parse'.padEnd(58)} 
 target('render + encode, unchanged import / clone', ms.unchanged / ms.clone, 1);
 target('render + encode, every row changed / clone', ms.changed / ms.clone, 1);
 target('render + encode, generated files / clone', ms.generated / ms.clone, 1);
+target(`refused import (${FAULTS} faults, 500 listed) / good import`, ms.refused / ms.importBytes, 2);
 finish('model');

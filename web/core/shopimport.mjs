@@ -204,9 +204,9 @@ function pairRows(parsed, spec, faults) {
   const client = parsed[spec.client];
   const server = parsed[spec.server];
   // Client key -> position of the client row.
-  const clients = client ? firstOfEachKey(client, spec.client, spec.clientKey, faults) : null;
-  const keys = server ? server.values.map((values) => spec.serverKey(values)) : [];
-  const firsts = server ? firstOfEachKey(server, spec.server, spec.serverKey, faults) : null;
+  const clients = client ? firstOfEachKey(client, spec.client, client.values.map(spec.clientKey), faults) : null;
+  const keys = server ? server.values.map(spec.serverKey) : [];
+  const firsts = server ? firstOfEachKey(server, spec.server, keys, faults) : null;
   if (!clients || !firsts || client.broken || server.broken) return [];
   const rows = [];
   keys.forEach((key, i) => {
@@ -230,13 +230,13 @@ function pairRows(parsed, spec, faults) {
 }
 
 /**
- * Map from key to the position of the first record with that key; every
- * later record with a key seen before is a fault.
+ * Map from key to the position of the first record with that key (`keys`
+ * holds the key of each record); every later record with a key seen before
+ * is a fault.
  */
-function firstOfEachKey(file, name, key, faults) {
+function firstOfEachKey(file, name, keys, faults) {
   const firsts = new Map();
-  file.values.forEach((values, i) => {
-    const k = key(values);
+  keys.forEach((k, i) => {
     if (!firsts.has(k)) firsts.set(k, i);
     else faults.add(name, lineOf(file.doc, file.records[i]), duplicateMessage(name, k), file.records[i].raw);
   });
@@ -415,7 +415,7 @@ function readShop(fileMap, options, faults) {
   const packages = pairRows(parsed, PACKAGE_PAIRING, faults);
   const categories = parsed['IBSCategory.txt'];
   if (categories) {
-    firstOfEachKey(categories, 'IBSCategory.txt', (values) => keyOf(values[CATEGORY_COL.ID]), faults);
+    firstOfEachKey(categories, 'IBSCategory.txt', categories.values.map((values) => keyOf(values[CATEGORY_COL.ID])), faults);
     if (parsed[PACKAGE_FILE]) checkTabRoots(categories, parsed[PACKAGE_FILE].values, faults);
   }
   const rows = { products, packages, categories: categories ? categories.values : [] };
