@@ -26,6 +26,11 @@ const std::pair<std::string_view, std::string_view> kExportNames[5] = {
     {"IBSCategory.txt", "Client/IBSCategory.txt"},
 };
 
+const std::string_view kExportProfiles[2] = {
+    "MUDevs TXT 19/28 + IBS 17/27/7",
+    "MUDevs TXT 19/27 + IBS 17/27/7",
+};
+
 namespace {
 
 constexpr size_t kGameFileMax = 16777216;
@@ -109,7 +114,8 @@ std::string safeName(std::string_view name) {
   return out;
 }
 
-std::string manifestText(const std::vector<std::pair<std::string, std::string>>& digests, const std::string& utc) {
+std::string manifestText(const std::vector<std::pair<std::string, std::string>>& digests, const std::string& utc,
+                         std::string_view profile) {
   auto sorted = digests;
   std::sort(sorted.begin(), sorted.end());
   std::string out = "{\n  \"app\": ";
@@ -129,7 +135,7 @@ std::string manifestText(const std::vector<std::pair<std::string, std::string>>&
                      "Structural checks are not an in-game purchase test. Deploy Server and Client files together "
                      "on a test copy first.");
   out.append(",\n  \"profile\": ");
-  json::appendQuoted(out, "MUDevs TXT 19/28 + IBS 17/27/7");
+  json::appendQuoted(out, profile);
   out.append("\n}");
   return out;
 }
@@ -182,7 +188,7 @@ Error exportFolder(const std::string& dir, const ExportRequest& req, std::string
   }
   if (auto e = writeVerified(platform::join(staging, "Project.mvkramo"), req.project)) return e;
   digests.emplace_back("Project.mvkramo", hash(req.project));
-  if (auto e = writeVerified(platform::join(staging, "manifest.json"), manifestText(digests, utc))) return e;
+  if (auto e = writeVerified(platform::join(staging, "manifest.json"), manifestText(digests, utc, req.profile))) return e;
   if (auto e = writeVerified(platform::join(staging, "DEPLOY_README.txt"), deployNote())) return e;
 
   std::string final = platform::join(exports, folderTime() + "_" + safeName(req.name));
@@ -214,6 +220,17 @@ void exportRoute(Host& host, const Request& req, Reply& reply) {
   char nk = json::kindOf(name);
   if (nk != 0 && nk != '"' && nk != 'n') return bad(reply, 400, json::typeError(name, "name", "string"));
   if (nk == '"') request.name = json::decodeString(name);
+  // The client names the layout of the files it sends; the manifest only ever
+  // repeats one of the known profiles, never free text from the request.
+  std::string_view profile = json::member(body, "profile");
+  char pk = json::kindOf(profile);
+  if (pk != 0 && pk != '"' && pk != 'n') return bad(reply, 400, json::typeError(profile, "profile", "string"));
+  if (pk == '"') {
+    std::string text = json::decodeString(profile);
+    auto known = std::find(std::begin(kExportProfiles), std::end(kExportProfiles), text);
+    if (known == std::end(kExportProfiles)) return bad(reply, 400, "Unknown file profile: " + text);
+    request.profile = *known;
+  }
 
   std::lock_guard lock(host.mu);
   std::string folder;

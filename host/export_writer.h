@@ -16,10 +16,15 @@ namespace kramo {
 // Game file name -> relative path inside an export folder, in a fixed order.
 extern const std::pair<std::string_view, std::string_view> kExportNames[5];
 
+// The file profiles a manifest may name, by the layout of CashShopPackage.txt:
+// 28 columns (the default) or 27 columns without "isGift".
+extern const std::string_view kExportProfiles[2];
+
 struct ExportRequest {
   std::vector<std::pair<std::string, std::string>> files;  // name -> base64 text, one per distinct name
   std::string_view project;                                // as sent, byte for byte
   std::string name;
+  std::string_view profile = kExportProfiles[0];           // one of kExportProfiles
 };
 
 // Writes one export folder into dir/Exports and returns its full path.
@@ -29,7 +34,8 @@ Error exportFolder(const std::string& dir, const ExportRequest& req, std::string
 std::string safeName(std::string_view name);
 
 // The manifest text for these digests (relative path -> hash), created at `utc`.
-std::string manifestText(const std::vector<std::pair<std::string, std::string>>& digests, const std::string& utc);
+std::string manifestText(const std::vector<std::pair<std::string, std::string>>& digests, const std::string& utc,
+                         std::string_view profile = kExportProfiles[0]);
 
 // The deployment note, with CR LF line ends.
 std::string deployNote();

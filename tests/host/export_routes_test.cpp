@@ -102,6 +102,32 @@ TEST_F(Export, WritesOneVerifiedFolderPerExport) {
   EXPECT_EQ(readFile(folder + "/manifest.json"), before);
 }
 
+// The export body with a "profile" member of the given JSON text.
+std::string withProfile(const std::string& profile) {
+  std::string out = body(filesJson(kFiles), project(), "x");
+  out.insert(out.size() - 1, ",\"profile\":" + profile);
+  return out;
+}
+
+TEST_F(Export, TheManifestNamesTheProfileSentOrTheDefault) {
+  struct Case {
+    std::string profile;  // JSON text of the member, empty for none
+    std::string named;
+  } cases[] = {
+      {"", "MUDevs TXT 19/28 + IBS 17/27/7"},
+      {"null", "MUDevs TXT 19/28 + IBS 17/27/7"},
+      {"\"MUDevs TXT 19/27 + IBS 17/27/7\"", "MUDevs TXT 19/27 + IBS 17/27/7"},
+      {"\"MUDevs TXT 19/28 + IBS 17/27/7\"", "MUDevs TXT 19/28 + IBS 17/27/7"},
+  };
+  for (const auto& c : cases) {
+    Response r = host->call("POST", "api/export", c.profile.empty() ? body(filesJson(kFiles), project(), "x") : withProfile(c.profile));
+    ASSERT_EQ(r.status, 200) << r.body;
+    std::string folder = r.body.substr(9, r.body.size() - 9 - 3);
+    std::string manifest = readFile(folder + "/manifest.json");
+    EXPECT_NE(manifest.find("\n  \"profile\": \"" + c.named + "\"\n}"), std::string::npos) << c.profile << manifest;
+  }
+}
+
 TEST_F(Export, RefusalsLeaveNothingBehind) {
   auto four = kFiles;
   four.erase("IBSPackage.txt");
@@ -129,6 +155,8 @@ TEST_F(Export, RefusalsLeaveNothingBehind) {
       {body(filesJson(kFiles), "{\"format\":\"moravent-kramo\",\"version\":1,\"products\":[]}", "x"), 500, "Incomplete project structure"},
       {"{\"files\":[],\"project\":{}}", 400, "json: cannot unmarshal array into field files of type map[string]string"},
       {body(filesJson(kFiles), project(), "x") + "{}", 400, "Unexpected data after JSON"},
+      {withProfile("\"MUDevs TXT 19/29\""), 400, "Unknown file profile: MUDevs TXT 19/29"},
+      {withProfile("27"), 400, "json: cannot unmarshal number 27 into field profile of type string"},
   };
   for (const auto& c : cases) {
     Response r = host->call("POST", "api/export", c.body);
