@@ -5,6 +5,7 @@ SHELL := /bin/bash
 .DEFAULT_GOAL := build
 
 BUILD_DIR ?= build
+WINDOWS_DIR ?= build-windows
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
@@ -15,7 +16,7 @@ else
 RUN_ARGS := $(ARGS)
 endif
 
-.PHONY: deps build web run test test-host test-core test-e2e bench clean
+.PHONY: deps build web run test test-host test-core test-e2e test-wine bench clean windows
 
 # Debian packages and npm packages; each step is skipped when already satisfied.
 deps:
@@ -32,11 +33,16 @@ build: web
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The Windows executable, cross-built: $(WINDOWS_DIR)/kramo-studio.exe.
+windows: web
+	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kramo-studio
+
 run: build
 	$(BUILD_DIR)/kramo-studio $(RUN_ARGS)
 
 test: build
-	@$(MAKE) --no-print-directory test-host test-core test-e2e
+	@$(MAKE) --no-print-directory test-host test-core test-e2e test-wine
 	@node --input-type=module -e "import { hasReferenceSet, DEFAULT_CONFIG as d } from './catalog/generate.mjs'; \
 	  if (!hasReferenceSet(d)) console.log('NOT CHECKED: web/catalog.json against the reference configuration set (none at ' + d + '; set KRAMO_REFERENCE_CONFIG)')"
 
@@ -49,6 +55,11 @@ test-core:
 test-e2e:
 	@if ls tests/e2e/*.test.mjs >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; else echo "no end-to-end tests yet"; fi
 
+# The Windows executable read as a file and run under Wine, in a fresh prefix.
+test-wine: build windows
+	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target wine-test-tools
+	@tests/wine/run.sh $(BUILD_DIR) $(WINDOWS_DIR)
+
 # Every benchmark runs and prints its figures; a missed target (or a failure) in any
 # of them fails the target at the end.
 bench: build
@@ -58,4 +69,4 @@ bench: build
 	if [ -n "$$failed" ]; then echo "make bench: target missed or benchmark failed in:$$failed"; exit 1; fi
 
 clean:
-	rm -rf $(BUILD_DIR) web/vendor
+	rm -rf $(BUILD_DIR) $(WINDOWS_DIR) web/vendor

@@ -1,10 +1,10 @@
 #include "digest.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
+#include <cstdlib>
 #include <vector>
+
+#include "log.h"
+#include "platform.h"
 
 namespace kramo {
 
@@ -20,19 +20,19 @@ std::string toHex(const unsigned char* bytes, size_t count) {
 }
 
 std::string sha256Hex(std::string_view bytes) {
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_sha256(), nullptr);
-  return toHex(md, len);
+  unsigned char md[platform::kSha256Size];
+  if (auto e = platform::sha256(bytes, md)) {
+    // Digests go into manifests, replies and the instance lock's name: a wrong one
+    // would be believed. A system that cannot hash is not one to go on with.
+    log::line("SHA-256 failed: " + *e);
+    std::abort();
+  }
+  return toHex(md, sizeof md);
 }
 
 Error randomHex(size_t count, std::string& out) {
   std::vector<unsigned char> buf(count);
-  if (RAND_bytes(buf.data(), static_cast<int>(count)) != 1) {
-    char text[256];
-    ERR_error_string_n(ERR_get_error(), text, sizeof text);
-    return std::string("random source failed: ") + text;
-  }
+  if (auto e = platform::randomBytes(buf.data(), count)) return "random source failed: " + *e;
   out = toHex(buf.data(), count);
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// SHA-256 digests and the cryptographic random source (OpenSSL libcrypto).
+// SHA-256 digests and the cryptographic random source, as lowercase hex. The bytes
+// come from the system's library behind the platform layer (platform.h).
 #include <string>
 #include <string_view>
 

@@ -44,6 +44,10 @@ bool acquireInstance(const std::string& dir);
 
 // Starts the application window on `url` with its profile under `dir`; does not wait.
 Error openBrowser(const std::string& url, const std::string& dir);
+// Shared by the implementations: the name of the per-workspace lock (its last 16
+// digits from the SHA-256 of `dir`) and the four arguments of the application window.
+std::string instanceLockName(const std::string& dir);
+std::vector<std::string> appWindowArguments(const std::string& url, const std::string& dir);
 // Opens a folder in the desktop's file manager; does not wait.
 Error openFolder(const std::string& path);
 // Shows a modal error message titled "Moravent Kramo Studio" (standard error when
@@ -80,6 +84,12 @@ Error fileStamp(const std::string& path, FileStamp& out);
 
 // Opens a file for appending (created 0600 when missing); null on failure.
 std::FILE* openAppend(const std::string& path);
+
+// The SHA-256 digest of `bytes` and bytes from the cryptographic random source, from
+// the system's own library (OpenSSL's libcrypto on POSIX, CNG on Windows).
+constexpr size_t kSha256Size = 32;
+Error sha256(std::string_view bytes, unsigned char (&out)[kSha256Size]);
+Error randomBytes(unsigned char* out, size_t count);
 
 std::tm localTime(std::time_t t);
 std::tm utcTime(std::time_t t);

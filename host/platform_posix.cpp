@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "digest.h"
 #include "platform.h"
 
 extern char** environ;
@@ -192,7 +191,7 @@ bool acquireInstance(const std::string& dir) {
   std::string folder = envOr("XDG_RUNTIME_DIR");
   if (folder.empty()) folder = envOr("TMPDIR");
   if (folder.empty()) folder = "/tmp";
-  std::string name = join(folder, "MoraventKramo_" + sha256Hex(dir).substr(0, 16));
+  std::string name = join(folder, instanceLockName(dir));
   // O_NOFOLLOW: in a shared temp folder the name must not lead somewhere else.
   int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;  // no lock to hold: run as the first instance
@@ -208,10 +207,7 @@ Error openBrowser(const std::string& url, const std::string& dir) {
   for (const char* name : {"chromium", "google-chrome", "microsoft-edge"}) {
     std::string path = findOnPath(name);
     if (path.empty()) continue;
-    return spawn(path,
-                 {"--app=" + url, "--user-data-dir=" + join(dir, "Browser"), "--no-first-run",
-                  "--window-size=1500,940"},
-                 false);
+    return spawn(path, appWindowArguments(url, dir), false);
   }
   return spawn("xdg-open", {url}, false);
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -107,6 +108,21 @@ Error start(const std::string& program, const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
+// MoveFileExW, waiting out a short hold on either file. A virus scanner or the
+// search indexer opens a file that has just been written, and a reader of the
+// backup may have it open: until they let go the move fails with a sharing error.
+// Any other failure, or one that outlasts about two seconds, is returned.
+Error moveFile(const std::string& from, const std::string& to, DWORD flags) {
+  std::wstring wfrom = wide(from), wto = wide(to);
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(wfrom.c_str(), wto.c_str(), flags)) return std::nullopt;
+    DWORD code = GetLastError();
+    bool held = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
+    if (!held || attempt == 20) return "rename " + from + " " + to + ": " + messageOf(code);
+    Sleep(static_cast<DWORD>(10 * (attempt + 1)));
+  }
+}
+
 class Handle {
  public:
   explicit Handle(HANDLE h) : h_(h) {}
@@ -181,7 +197,7 @@ Error makeDirs(const std::string& path) {
 }
 
 bool acquireInstance(const std::string& dir) {
-  std::wstring name = L"Local\\MoraventKramo_" + wide(sha256Hex(dir).substr(0, 16));
+  std::wstring name = L"Local\\" + wide(instanceLockName(dir));
   HANDLE h = CreateMutexW(nullptr, FALSE, name.c_str());
   // Taken at once: anything called in between (even a static's guard) may reset it.
   DWORD lastError = GetLastError();
@@ -199,8 +215,7 @@ Error openBrowser(const std::string& url, const std::string& dir) {
     for (const char* parts : {"Microsoft\\Edge\\Application\\msedge.exe", "Google\\Chrome\\Application\\chrome.exe"}) {
       std::string candidate = join(root, parts);
       if (GetFileAttributesW(wide(candidate).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-      return start(candidate, {"--app=" + url, "--user-data-dir=" + join(dir, "Browser"), "--no-first-run",
-                               "--window-size=1500,940"});
+      return start(candidate, appWindowArguments(url, dir));
     }
   }
   return start(systemProgram("rundll32.exe", false), {"url.dll,FileProtocolHandler", url});
@@ -213,7 +228,13 @@ void showError(const std::string& text) {
   static HMODULE user32 = LoadLibraryW(L"user32.dll");
   auto box = user32 ? reinterpret_cast<MessageBoxFn>(reinterpret_cast<void*>(GetProcAddress(user32, "MessageBoxW")))
                     : nullptr;
-  if (box) box(nullptr, wide(text).c_str(), L"Moravent Kramo Studio", 16 /* MB_ICONERROR */);
+  // The box answers with the button pressed (1 for OK); 0, or -1 from Wine without a
+  // display, when it could not be shown at all (no desktop in this session). Then the
+  // text goes where a caller that redirected standard error can read it.
+  if (box && box(nullptr, wide(text).c_str(), L"Moravent Kramo Studio", 16 /* MB_ICONERROR */) > 0) return;
+  std::string line = "Moravent Kramo Studio: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 Error readFile(const std::string& path, std::string& out, bool* missing) {
@@ -286,9 +307,7 @@ Error removeFile(const std::string& path) {
 }
 
 Error replaceFile(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return "rename " + from + " " + to + ": " + messageOf(GetLastError());
-  return std::nullopt;
+  return moveFile(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 Error makeTempDir(const std::string& parent, const std::string& prefix, std::string& out) {
@@ -314,9 +333,7 @@ Error removeTree(const std::string& path) {
 
 Error renameFolder(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING: an existing target is never replaced.
-  if (!MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH))
-    return "rename " + from + " " + to + ": " + messageOf(GetLastError());
-  return std::nullopt;
+  return moveFile(from, to, MOVEFILE_WRITE_THROUGH);
 }
 
 Error fileStamp(const std::string& path, FileStamp& out) {
@@ -328,8 +345,11 @@ Error fileStamp(const std::string& path, FileStamp& out) {
   out.device = info.dwVolumeSerialNumber;
   out.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   out.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  out.modifiedNs = static_cast<int64_t>(
-      ((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime) * 100);
+  // 100-ns ticks since 1601; from 1970 on they fit in nanoseconds as a signed 64-bit value.
+  constexpr int64_t kTicksTo1970 = 116444736000000000;
+  int64_t ticks = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                       info.ftLastWriteTime.dwLowDateTime);
+  out.modifiedNs = (ticks - kTicksTo1970) * 100;
   return std::nullopt;
 }
 

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 APT_PACKAGES=(cmake g++ make pkg-config libboost-dev libssl-dev libgtest-dev
-              chromium webp zip unzip)
+              chromium webp zip unzip
+              g++-mingw-w64-x86-64 wine wine64)
 
 missing=()
 for p in "${APT_PACKAGES[@]}"; do

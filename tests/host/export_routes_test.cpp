@@ -15,24 +15,6 @@
 namespace kramo::test {
 namespace {
 
-std::string b64(const std::string& bytes) {
-  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
-    for (int s = 18; s >= 0; s -= 6) out.push_back(a[(n >> s) & 63]);
-  }
-  if (i + 1 == bytes.size()) {
-    uint32_t n = uint8_t(bytes[i]) << 16;
-    out += {a[n >> 18], a[(n >> 12) & 63], '=', '='};
-  } else if (i + 2 == bytes.size()) {
-    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-    out += {a[n >> 18], a[(n >> 12) & 63], a[(n >> 6) & 63], '='};
-  }
-  return out;
-}
-
 const std::map<std::string, std::string> kFiles = {
     {"CashShopProduct.txt", "// header\r\n1\t2\r\nend\r\n"},
     {"CashShopPackage.txt", "package\xff\x00 bytes"},

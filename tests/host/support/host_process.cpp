@@ -63,8 +63,10 @@ std::vector<std::string> listDir(const std::string& path) {
   return names;
 }
 
-std::string makeFakeTools(const TempDir& dir) {
-  std::string bin = dir / "bin";
+std::string makeFakeTools(const TempDir& dir) { return makeFakeTools(dir.path()); }
+
+std::string makeFakeTools(const std::string& folder) {
+  std::string bin = folder + "/bin";
   std::filesystem::create_directories(bin);
   for (const char* name : {"chromium", "xdg-open"}) {
     std::string script = bin + "/" + name;
@@ -83,7 +85,8 @@ std::string& hostBinary() {
 std::unique_ptr<HostProcess> HostProcess::spawn(const Launch& launch) {
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv{hostBinary()};
+  std::vector<std::string> argv = launch.runner;
+  argv.push_back(hostBinary());
   argv.insert(argv.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
@@ -91,7 +94,11 @@ std::unique_ptr<HostProcess> HostProcess::spawn(const Launch& launch) {
   std::string pathEnv = "PATH=" + (launch.pathEnv.empty() ? std::string("/nonexistent") : launch.pathEnv);
   std::string tmpEnv = std::string("TMPDIR=") + (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   std::vector<std::string> env{pathEnv, "HOME=/nonexistent", tmpEnv, "TZ=UTC"};
-  env.insert(env.end(), launch.env.begin(), launch.env.end());
+  for (const auto& entry : launch.env) {
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(entry);
+  }
   std::vector<char*> cenv;
   for (auto& e : env) cenv.push_back(e.data());
   cenv.push_back(nullptr);
@@ -132,20 +139,25 @@ std::unique_ptr<HostProcess> HostProcess::start(const std::string& data, const s
 
 std::unique_ptr<HostProcess> HostProcess::start(const Launch& launch) {
   auto host = spawn(launch);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(launch.urlSeconds);
   while (host->out_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     host->drain(0.05);
     if (!host->running()) break;
   }
   size_t nl = host->out_.find('\n');
   if (nl == std::string::npos) throw std::runtime_error("host printed no URL: " + host->err_);
-  host->url = host->out_.substr(0, nl);
-  // http://127.0.0.1:PORT/s/TOKEN/
-  size_t colon = host->url.find(':', 7);
-  size_t slash = host->url.find('/', colon);
-  host->port = static_cast<unsigned short>(std::stoi(host->url.substr(colon + 1, slash - colon - 1)));
-  host->prefix = host->url.substr(slash);
+  host->useUrl(host->out_.substr(0, nl));
   return host;
+}
+
+void HostProcess::useUrl(const std::string& text) {
+  url = text;
+  while (!url.empty() && (url.back() == '\n' || url.back() == '\r')) url.pop_back();
+  // http://127.0.0.1:PORT/s/TOKEN/
+  size_t colon = url.find(':', 7);
+  size_t slash = url.find('/', colon);
+  port = static_cast<unsigned short>(std::stoi(url.substr(colon + 1, slash - colon - 1)));
+  prefix = url.substr(slash);
 }
 
 HostProcess::~HostProcess() {
@@ -206,6 +218,24 @@ std::string HostProcess::output() {
 std::string HostProcess::errors() {
   for (int i = 0; i < 20; ++i) drain(0.01);
   return err_;
+}
+
+std::string b64(const std::string& bytes) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out.push_back(a[(n >> s) & 63]);
+  }
+  if (i + 1 == bytes.size()) {
+    uint32_t n = uint8_t(bytes[i]) << 16;
+    out += {a[n >> 18], a[(n >> 12) & 63], '=', '='};
+  } else if (i + 2 == bytes.size()) {
+    uint32_t n = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
+    out += {a[n >> 18], a[(n >> 12) & 63], a[(n >> 6) & 63], '='};
+  }
+  return out;
 }
 
 std::string project(const std::string& extra) {

@@ -33,6 +33,7 @@ std::vector<std::string> listDir(const std::string& path);
 // A folder for PATH holding stand-ins for the browsers and xdg-open: each appends
 // its name and arguments, one per line, to calls.log in that folder and exits.
 std::string makeFakeTools(const TempDir& dir);
+std::string makeFakeTools(const std::string& folder);
 
 // The executable to start (the one built with the tests unless changed).
 std::string& hostBinary();
@@ -43,7 +44,9 @@ struct Launch {
   long long fileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, -1 for none
   long long openFileLimit = -1;           // RLIMIT_NOFILE, -1 for none
   long long stackLimit = -1;              // RLIMIT_STACK in bytes (also threads' default), -1 for none
-  std::vector<std::string> env = {};      // extra "NAME=value" entries of the environment
+  std::vector<std::string> runner = {};   // a program that runs the host (Wine), with its arguments
+  std::vector<std::string> env = {};      // "NAME=value" entries added to, or replacing, the defaults
+  double urlSeconds = 10;                 // how long start() waits for the URL
 };
 
 class HostProcess {
@@ -67,6 +70,9 @@ class HostProcess {
   // Everything the process wrote to standard output / error so far (after it ended: all).
   std::string output();
   std::string errors();
+  // Talks to the host at this URL ("http://127.0.0.1:PORT/s/TOKEN/", with or
+  // without a final line break) from now on.
+  void useUrl(const std::string& text);
 
   pid_t pid = 0;
   std::string url;
@@ -82,6 +88,9 @@ class HostProcess {
   bool reaped_ = false;
   int status_ = -1;
 };
+
+// Standard base64 (with "=" padding), as the client encodes export files.
+std::string b64(const std::string& bytes);
 
 // A minimal project that passes the envelope check, with an optional extra member.
 std::string project(const std::string& extra = {});
