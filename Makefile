@@ -62,7 +62,7 @@ test-wine: build windows
 
 # Every benchmark runs and prints its figures; a missed target (or a failure) in any
 # of them fails the target at the end.
-bench: build
+bench: build windows
 	@failed=""; \
 	for b in bench/*.mjs; do node "$$b" || failed="$$failed $$b"; done; \
 	$(BUILD_DIR)/bench/host-bench $(BUILD_DIR)/kramo-studio || failed="$$failed host-bench"; \
