@@ -85,7 +85,7 @@ try {
   const linuxSize = statSync(linuxExe).size;
   const windowsSize = statSync(windowsExe).size;
 
-  console.log(`windows benchmark: median of ${rounds} starts each, -no-browser -port 0 on a new workspace`);
+  console.log(`windows benchmark: clock: wall time from the start to the printed URL, median of ${rounds} starts each (-no-browser -port 0, new workspace); no targets`);
   console.log(`  executable size   Linux ${mb(linuxSize)} MB = 1.00x, Windows ${mb(windowsSize)} MB = ${(windowsSize / linuxSize).toFixed(2)}x`);
   console.log(`  start to URL      Linux ${linux.toFixed(0)} ms = 1.00x, Windows under Wine ${wine.toFixed(0)} ms = ${(wine / linux).toFixed(1)}x`);
   console.log(`  first Wine start  ${cold.toFixed(0)} ms (with Wine's server and services); prefix set-up ${(prefixMs / 1000).toFixed(1)} s`);
