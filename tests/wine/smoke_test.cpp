@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -48,6 +49,25 @@ bool waitFor(double seconds, F done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return true;
+}
+
+// The arguments of a running process (other than the host) that has `text` as one of
+// them, or none. Wine gives a Windows program's parsed arguments as its own.
+std::vector<std::string> processWith(const std::string& text) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::string cmdline = readFile(entry.path().string() + "/cmdline");
+    while (!cmdline.empty() && cmdline.back() == '\0') cmdline.pop_back();  // Wine pads it
+    std::vector<std::string> args;
+    for (size_t at = 0; at < cmdline.size();) {
+      size_t end = cmdline.find('\0', at);
+      if (end == std::string::npos) end = cmdline.size();
+      args.push_back(cmdline.substr(at, end - at));
+      at = end + 1;
+    }
+    bool host = !args.empty() && args[0].find("kramo-studio") != std::string::npos;
+    if (!host && std::find(args.begin(), args.end(), text) != args.end()) return args;
+  }
+  return {};
 }
 
 // The file of the embedded tree as it is in the source folder.
@@ -162,8 +182,12 @@ TEST(WineHost, ServesSavesRestoresExportsAndQuitsInANonAsciiFolder) {
   EXPECT_EQ(lines, 11u);
   EXPECT_TRUE(note.ends_with("\r\n"));
 
-  // The folder-opening route starts Explorer; there is nothing to see of it here.
+  // The folder-opening route starts Explorer on the workspace folder. (Headless,
+  // Wine's Explorer shows nothing; its command line is what the host gave it.)
   EXPECT_EQ(host->call("POST", "api/open-workspace").body, "{\"ok\":true}\n");
+  std::vector<std::string> explorer;
+  EXPECT_TRUE(waitFor(60, [&] { return !(explorer = processWith(winData)).empty(); }));
+  EXPECT_EQ(explorer, (std::vector<std::string>{"C:\\windows\\explorer.exe", winData}));
 
   EXPECT_EQ(host->call("POST", "api/quit").body, "{\"ok\":true}\n");
   EXPECT_EQ(host->waitExit(60), 0);
@@ -171,6 +195,19 @@ TEST(WineHost, ServesSavesRestoresExportsAndQuitsInANonAsciiFolder) {
   // Nothing but the expected files is left in the workspace.
   EXPECT_EQ(listDir(data), (std::vector<std::string>{"Exports", "session.json", "studio.log", copies[0],
                                                      "workspace.json", "workspace.json.bak"}));
+}
+
+TEST(WineHost, WithoutDataTheWorkspaceIsInTheUsersAppDataFolder) {
+  Wine& wine = Wine::get();
+  auto host = HostProcess::start(wine.launch({"-no-browser", "-port", "0"}));
+  std::string dataPath = json::decodeString(jsonMember(host->call("GET", "api/init").body, "dataPath"));
+  const std::string tail = "\\AppData\\Roaming\\Moravent\\KramoStudio";
+  ASSERT_TRUE(dataPath.rfind("C:\\users\\", 0) == 0 && dataPath.ends_with(tail)) << dataPath;
+  std::string rel = dataPath.substr(3);
+  std::replace(rel.begin(), rel.end(), '\\', '/');
+  EXPECT_EQ(readFile(wine.driveC(rel) + "/session.json"), "{\"url\":\"" + host->url + "\"}");
+  EXPECT_EQ(host->call("POST", "api/quit").status, 200);
+  EXPECT_EQ(host->waitExit(60), 0);
 }
 
 TEST(WineHost, AFixedPortInUseEndsTheStartWithTheErrorText) {
@@ -224,13 +261,18 @@ TEST(WineHost, ASecondStartOpensTheFirstOnesWindowAndEnds) {
     ~RemoveEdge() { std::filesystem::remove_all(dir); }
   } removeEdge{edgeDir};
   auto namesBefore = listDir(data);
+  writeFile(edgeDir + "/hold", "");  // Edge stays open until this file goes
   auto second = HostProcess::spawn(wine.launch({"-port", "0", "-data", winData}));
   EXPECT_EQ(second->waitExit(120), 0);
   EXPECT_EQ(second->output(), "");
   EXPECT_EQ(second->errors(), "");
   std::string window = "msedge.exe\n--app=" + first->url + "\n--user-data-dir=" + winData +
-                       "\\Browser\n--no-first-run\n--window-size=1500,940\n--\n";
+                       "\\Browser\n--no-first-run\n--window-size=1500,940\n";
+  // The second start has ended while its Edge still runs: it did not wait for it.
   EXPECT_TRUE(waitFor(60, [&] { return readFile(edgeDir + "/calls.log") == window; }))
+      << readFile(edgeDir + "/calls.log");
+  std::filesystem::remove(edgeDir + "/hold");
+  EXPECT_TRUE(waitFor(60, [&] { return readFile(edgeDir + "/calls.log") == window + "--\n"; }))
       << readFile(edgeDir + "/calls.log");
   EXPECT_EQ(readFile(session), sessionText);
   EXPECT_EQ(listDir(data), namesBefore);

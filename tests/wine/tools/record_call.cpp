@@ -1,7 +1,8 @@
 // Stands in for a browser inside Wine: appends its own file name and its arguments,
-// one per line and then a line "--", to calls.log in its own folder, and ends. The
-// arguments are taken from the UTF-16 command line, so the log shows exactly what
-// the host passed, non-ASCII letters included.
+// one per line, to calls.log in its own folder; then, while a file "hold" is in that
+// folder, it stays running; then it appends a line "--" and ends. The arguments are
+// taken from the UTF-16 command line, so the log shows exactly what the host
+// passed, non-ASCII letters included; the hold shows whether the host waited.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -20,6 +21,16 @@ std::string utf8(const std::wstring& s) {
   return out;
 }
 
+bool append(const std::wstring& path, const std::string& text) {
+  HANDLE f = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  BOOL ok = WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(f);
+  return ok && written == text.size();
+}
+
 }  // namespace
 
 int main() {
@@ -33,13 +44,9 @@ int main() {
   int count = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 1; argv && i < count; ++i) text += utf8(argv[i]) + "\n";
-  text += "--\n";
 
-  HANDLE log = CreateFileW((folder + L"calls.log").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (log == INVALID_HANDLE_VALUE) return 1;
-  DWORD written = 0;
-  BOOL ok = WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(log);
-  return ok && written == text.size() ? 0 : 1;
+  std::wstring log = folder + L"calls.log";
+  if (!append(log, text)) return 1;
+  while (GetFileAttributesW((folder + L"hold").c_str()) != INVALID_FILE_ATTRIBUTES) Sleep(50);
+  return append(log, "--\n") ? 0 : 1;
 }
