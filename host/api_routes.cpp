@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "export_writer.h"
+#include "bounds.h"
 #include "reply.h"
 #include "static_files.h"
 #include "workspace_store.h"
@@ -46,7 +47,7 @@ void quitRoute(Host& host, Reply& reply) {
   };
 }
 
-void dispatchApi(Host& host, const Request& req, std::string_view route, Reply& reply) {
+void dispatchApi(Host& host, Request& req, std::string_view route, Reply& reply) {
   reply.set("Cache-Control", "no-store");
   bool anyMethod = route == "api/init" || route == "api/heartbeat" || route == "api/backup";
   if (!anyMethod && req.method != "POST") return plainError(reply, 405, "POST required");
@@ -95,6 +96,12 @@ bool isApiRequest(const Request& req) {
   return percentDecode(targetPath(req.target), path) && path.find("/api/") != std::string::npos;
 }
 
+size_t bodyLimit(const Request& req) {
+  std::string path;
+  if (percentDecode(targetPath(req.target), path) && path.ends_with("/api/export")) return kExportBodyLimit;
+  return kBodyLimit;
+}
+
 namespace {
 // The request gate's checks, in order; true when the request may pass, else
 // `reply` holds the refusal. `path` receives the decoded request path.
@@ -131,7 +138,7 @@ bool passesGate(const Host& host, const Request& req) {
   return passGate(host, req, path, ignored);
 }
 
-Reply handleRequest(Host& host, const Request& req) {
+Reply handleRequest(Host& host, Request& req) {
   Reply reply;
   setSecurityHeaders(reply);
 

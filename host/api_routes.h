@@ -10,12 +10,16 @@
 namespace kramo {
 
 // Handles one request for `host`.
-Reply handleRequest(Host& host, const Request& req);
+Reply handleRequest(Host& host, Request& req);
 
 // Whether a request (its header is enough) passes the request gate; the server
 // asks before reading a body, so that a refused caller cannot make it hold one.
 // Unlike handling, this records no activity.
 bool passesGate(const Host& host, const Request& req);
+
+// The most body bytes a request may carry: an export carries the game files as well
+// as the project.
+size_t bodyLimit(const Request& req);
 
 // True for requests whose handling may wait for the workspace lock or the disk.
 bool isApiRequest(const Request& req);

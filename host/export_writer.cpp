@@ -8,6 +8,7 @@
 
 #include "base64.h"
 #include "json_text.h"
+#include "bounds.h"
 #include "platform.h"
 #include "reply.h"
 #include "workspace_store.h"
@@ -32,8 +33,6 @@ const std::string_view kExportProfiles[2] = {
 };
 
 namespace {
-
-constexpr size_t kGameFileMax = 16777216;
 
 std::string_view relativePathOf(std::string_view name) {
   for (const auto& [file, rel] : kExportNames)
@@ -80,12 +79,14 @@ struct Prepared {
 Error prepare(const ExportRequest& req, Prepared& out) {
   if (auto e = validProject(req.project)) return e;
   if (req.files.size() != 5) return std::string("All five game files are required");
+  size_t total = 0;
   for (const auto& [name, text] : req.files) {
     std::string_view rel = relativePathOf(name);
     if (rel.empty()) return "Unexpected file name: " + name;
     std::string bytes;
     if (auto e = decodeBase64(text, bytes)) return e;
-    if (bytes.size() > kGameFileMax) return std::string("Game file is too large");
+    total += bytes.size();
+    if (total > kGameFilesMax) return std::string("Game file is too large");
     out.files.emplace_back(rel, std::move(bytes));
   }
   return std::nullopt;
@@ -171,7 +172,7 @@ Error exportFolder(const std::string& dir, const ExportRequest& req, std::string
   std::string exports = platform::join(dir, "Exports");
   if (auto e = platform::makeDirs(exports)) return e;
   std::string staging;
-  if (auto e = platform::makeTempDir(exports, ".staging-", staging)) return e;
+  if (auto e = platform::makeTempDir(exports, kStagingPrefix, staging)) return e;
   // The staging folder goes away on every path; after the rename it no longer exists.
   struct RemoveStaging {
     const std::string& path;

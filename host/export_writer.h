@@ -13,6 +13,9 @@
 
 namespace kramo {
 
+// Name prefix of the folder an export is assembled in, under "Exports".
+constexpr const char* kStagingPrefix = ".staging-";
+
 // Game file name -> relative path inside an export folder, in a fixed order.
 extern const std::pair<std::string_view, std::string_view> kExportNames[5];
 

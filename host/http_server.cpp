@@ -12,6 +12,7 @@
 
 #include "log.h"
 #include "reply.h"
+#include "spare_buffer.h"
 
 namespace kramo {
 namespace {
@@ -87,19 +88,21 @@ class Session : public std::enable_shared_from_this<Session> {
     if (ec) return writeFatal(plainReply(400, "400 Bad Request"));
 
     auto& req = parser_->get();
+    if (parser_->is_done()) return dispatch();
     // A request the gate refuses is answered without reading its body: without the
-    // token nobody can make the host take in up to 64 MiB per connection.
-    if (!parser_->is_done() && !shared_->admit(toRequest(req))) {
+    // token nobody can make the host take in a large body per connection.
+    std::optional<size_t> limit = shared_->admit(toRequest(req));
+    if (!limit) {
       bodyUnread_ = true;
       return dispatch();
     }
     auto length = parser_->content_length();
-    if (length && *length > kBodyLimit) {
+    if (length && *length > *limit) {
       tooLarge_ = true;
       return dispatch();
     }
-    parser_->body_limit(kBodyLimit);
-    if (parser_->is_done()) return dispatch();
+    parser_->body_limit(*limit);
+    if (length && *length >= spare::kKeepFrom) req.body() = spare::take(static_cast<size_t>(*length));
     stream_.expires_at(deadline_);
     if (beast::iequals(req[http::field::expect], "100-continue")) {
       static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -149,6 +152,7 @@ class Session : public std::enable_shared_from_this<Session> {
         net::post(self->stream_.get_executor(), [self] { self->closeNow(); });
         return;
       }
+      spare::give(std::move(req.body));
       net::post(self->stream_.get_executor(),
                 [self, reply = std::move(reply)]() mutable { self->write(std::move(reply)); });
     };

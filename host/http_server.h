@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "error.h"
@@ -24,11 +25,12 @@ struct ServerLimits {
 
 class HttpServer {
  public:
-  using Handler = std::function<Reply(const Request&)>;
+  // May reuse the request's body for its own work (a save builds the stored file in it).
+  using Handler = std::function<Reply(Request&)>;
   using Offload = std::function<bool(const Request&)>;
-  // Asked with the header alone (no body yet): false when the request is going to
-  // be refused, so that its body is not read at all.
-  using Admit = std::function<bool(const Request&)>;
+  // Asked with the header alone (no body yet): the most body bytes the request may
+  // carry, or none when it is going to be refused, so that its body is not read at all.
+  using Admit = std::function<std::optional<size_t>(const Request&)>;
 
   // Listens on 127.0.0.1:port (0 lets the system choose).
   static Error listen(int64_t port, std::unique_ptr<HttpServer>& out);

@@ -37,8 +37,6 @@ struct Reply {
   std::string_view content() const { return useView ? view : std::string_view(body); }
 };
 
-// The request body limit of every route that reads one: exactly 64 MiB is accepted.
-constexpr size_t kBodyLimit = 67108864;
 constexpr const char* kBodyTooLarge = "http: request body too large";
 
 }  // namespace kramo

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 
 namespace kramo::json {
 namespace {
@@ -29,17 +30,39 @@ std::string quoteChar(char ch) {
   return std::string("'") + ch + "'";
 }
 
-// Check only reads; Measure counts what Indent would write without writing it.
-enum class Mode { Check, Measure, Compact, Indent };
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
+size_t utf8Length(std::string_view s, size_t i) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char c = b(0);
+  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((b(k) & 0xC0) != 0x80) return 0;
+  if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0))) return 0;
+  if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90))) return 0;
+  return n;
+}
+
+// Check only reads; Strict reads and also requires strings to be valid UTF-8;
+// Compact writes the text without white space.
+enum class Mode { Check, Strict, Compact };
+
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+// Bit 7 of each byte of `v` that equals `c` (exact as a test for "any").
+constexpr uint64_t bytesEqual(uint64_t v, unsigned char c) {
+  uint64_t x = v ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHighs;
+}
 
 // One pass over a JSON text that checks it and, unless only checking, writes it out
-// compacted or indented. A hand-written scanner because no JSON library here copies
-// tokens verbatim (number text, escapes) while re-spacing and escaping "<", ">", "&".
+// compacted. A hand-written scanner because no JSON library here copies tokens
+// verbatim (number text, escapes) while dropping white space and escaping "<", ">",
+// "&", and none checks a whole document's text as UTF-8 on the same pass.
 template <Mode M>
 class Walker {
  public:
-  Walker(std::string_view text, size_t pos, std::string* out, int level, size_t outLimit = SIZE_MAX)
-      : s_(text), i_(pos), out_(out), level_(level), outLimit_(outLimit) {}
+  Walker(std::string_view text, size_t pos, std::string* out) : s_(text), i_(pos), out_(out) {}
 
   bool value(int depth) {
     if (i_ >= s_.size()) return unexpectedEnd();
@@ -58,7 +81,9 @@ class Walker {
   }
 
   // Reads an object's members (keys decoded, values raw), checking as it goes.
-  bool members(Members& out) {
+  // With `inner`, the value of a member called `innerKey` that is an object is read
+  // the same way into `inner` (the last such member's, as duplicates go).
+  bool members(Members& out, int depth = 1, std::string_view innerKey = {}, Members* inner = nullptr) {
     ++i_;
     space();
     if (i_ >= s_.size()) return unexpectedEnd();
@@ -75,7 +100,12 @@ class Walker {
       ++i_;
       space();
       size_t valueStart = i_;
-      if (!value(1)) return false;
+      if (inner && key == innerKey && i_ < s_.size() && s_[i_] == '{') {
+        inner->clear();
+        if (!members(*inner, depth + 1)) return false;
+      } else if (!value(depth)) {
+        return false;
+      }
       out.emplace_back(std::move(key), s_.substr(valueStart, i_ - valueStart));
       bool more = false;
       if (!next('}', "after object key:value pair", more)) return false;
@@ -95,7 +125,6 @@ class Walker {
   }
 
   size_t pos() const { return i_; }
-  size_t measured() const { return measured_; }
   Error& error() { return err_; }
 
  private:
@@ -108,27 +137,13 @@ class Walker {
     return fail("invalid character " + quoteChar(c) + " " + std::string(context));
   }
 
-  static constexpr bool kIndents = M == Mode::Indent || M == Mode::Measure;
+  static constexpr bool kReads = M == Mode::Check || M == Mode::Strict;
 
   void put(char c) {
-    if constexpr (M == Mode::Measure) ++measured_;
-    else if constexpr (M != Mode::Check) out_->push_back(c);
+    if constexpr (!kReads) out_->push_back(c);
   }
   void put(std::string_view v) {
-    if constexpr (M == Mode::Measure) measured_ += v.size();
-    else if constexpr (M != Mode::Check) out_->append(v);
-  }
-  // Only indentation makes the output larger than the input, so this is where the
-  // output limit is watched.
-  bool newline() {
-    if constexpr (M == Mode::Measure) {
-      measured_ += 1 + static_cast<size_t>(level_) * 2;
-      if (measured_ > outLimit_) return fail("output limit exceeded");
-    } else if constexpr (M == Mode::Indent) {
-      out_->push_back('\n');
-      out_->append(static_cast<size_t>(level_) * 2, ' ');
-    }
-    return true;
+    if constexpr (!kReads) out_->append(v);
   }
 
   // The opening bracket and what follows it; `empty` when the closing one does.
@@ -141,8 +156,6 @@ class Walker {
     if (empty) {
       ++i_;
       put(close);
-    } else {
-      ++level_;
     }
     return true;
   }
@@ -159,8 +172,6 @@ class Walker {
       put(',');
       space();
     } else {
-      --level_;
-      if (!newline()) return false;
       put(close);
     }
     return true;
@@ -173,13 +184,12 @@ class Walker {
     for (;;) {
       if (i_ >= s_.size()) return unexpectedEnd();
       if (s_[i_] != '"') return invalid(s_[i_], "looking for beginning of object key string");
-      if (!newline() || !string()) return false;
+      if (!string()) return false;
       space();
       if (i_ >= s_.size()) return unexpectedEnd();
       if (s_[i_] != ':') return invalid(s_[i_], "after object key");
       ++i_;
       put(':');
-      if constexpr (kIndents) put(' ');
       space();
       if (!value(depth)) return false;
       bool more = false;
@@ -193,7 +203,7 @@ class Walker {
     if (!open(depth, ']', empty)) return false;
     if (empty) return true;
     for (;;) {
-      if (!newline() || !value(depth)) return false;
+      if (!value(depth)) return false;
       bool more = false;
       if (!next(']', "after array element", more)) return false;
       if (!more) return true;
@@ -202,16 +212,41 @@ class Walker {
 
   static constexpr bool special(unsigned char c) {
     if constexpr (M == Mode::Check) return c == '"' || c == '\\' || c < 0x20;
+    if constexpr (M == Mode::Strict) return c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
     return c == '"' || c == '\\' || c < 0x20 || c == '<' || c == '>' || c == '&';
+  }
+
+  // Reading modes pass over plain text eight bytes at a time: most of a project is
+  // the text of its values.
+  void skipPlain() {
+    if constexpr (kReads) {
+      while (i_ + 8 <= s_.size()) {
+        uint64_t w;
+        std::memcpy(&w, s_.data() + i_, 8);
+        uint64_t stop = bytesEqual(w, '"') | bytesEqual(w, '\\') | ((w - kOnes * 0x20) & ~w & kHighs);
+        if constexpr (M == Mode::Strict) stop |= w & kHighs;
+        if (stop) break;
+        i_ += 8;
+      }
+    }
+    while (i_ < s_.size() && !special(static_cast<unsigned char>(s_[i_]))) ++i_;
   }
 
   bool string() {
     size_t copied = i_;
     ++i_;
     for (;;) {
-      while (i_ < s_.size() && !special(static_cast<unsigned char>(s_[i_]))) ++i_;
+      skipPlain();
       if (i_ >= s_.size()) return unexpectedEnd();
       char c = s_[i_];
+      if constexpr (M == Mode::Strict) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          size_t n = utf8Length(s_, i_);
+          if (n == 0) return fail("Text is not valid UTF-8 at byte " + std::to_string(i_) + " of the request. Nothing was stored.");
+          i_ += n;
+          continue;
+        }
+      }
       if (c == '"') {
         ++i_;
         put(s_.substr(copied, i_ - copied));
@@ -286,9 +321,6 @@ class Walker {
   std::string_view s_;
   size_t i_;
   std::string* out_;
-  int level_;
-  size_t outLimit_;
-  size_t measured_ = 0;
   Error err_;
 };
 
@@ -321,19 +353,6 @@ uint32_t hex4(std::string_view s) {
   return v;
 }
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not one.
-size_t utf8Length(std::string_view s, size_t i) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  unsigned char c = b(0);
-  size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (size_t k = 1; k < n; ++k)
-    if ((b(k) & 0xC0) != 0x80) return 0;
-  if (n == 3 && ((c == 0xE0 && b(1) < 0xA0) || (c == 0xED && b(1) >= 0xA0))) return 0;
-  if (n == 4 && ((c == 0xF0 && b(1) < 0x90) || (c == 0xF4 && b(1) >= 0x90))) return 0;
-  return n;
-}
-
 // Skips JSON white space (blank, tab, line feed, carriage return) from `pos`.
 size_t skipSpace(std::string_view text, size_t pos) {
   while (pos < text.size() && isSpace(text[pos])) ++pos;
@@ -355,36 +374,26 @@ std::string kindName(std::string_view raw) {
 }  // namespace
 
 Error validate(std::string_view text) {
-  Walker<Mode::Check> w(text, skipSpace(text, 0), nullptr, 0);
+  Walker<Mode::Check> w(text, skipSpace(text, 0), nullptr);
   if (!w.value(0) || !w.end()) return std::move(w.error());
   return std::nullopt;
 }
 
 void appendCompact(std::string& out, std::string_view valid) {
   out.reserve(out.size() + valid.size());
-  Walker<Mode::Compact> w(valid, skipSpace(valid, 0), &out, 0);
+  Walker<Mode::Compact> w(valid, skipSpace(valid, 0), &out);
   w.value(0);
 }
 
-bool appendIndented(std::string& out, std::string_view valid, int level, size_t limit) {
-  // Measured first: a text over the limit is refused before anything is allocated,
-  // and the output is allocated once at its exact size. (Indentation often doubles
-  // a document; growing it step by step, or reserving a generous guess, would touch
-  // much more fresh memory than the text needs.)
-  Walker<Mode::Measure> m(valid, skipSpace(valid, 0), nullptr, level, limit);
-  if (!m.value(0) || m.measured() > limit) return false;
-  out.reserve(out.size() + m.measured());
-  Walker<Mode::Indent> w(valid, skipSpace(valid, 0), &out, level);
-  return w.value(0);
-}
-
-Error objectMembers(std::string_view text, Members& out, std::string_view what, bool* isNull,
-                    std::string_view trailingError) {
-  Walker<Mode::Check> w(text, skipSpace(text, 0), nullptr, 0);
+namespace {
+template <Mode M>
+Error readMembers(std::string_view text, Members& out, std::string_view what, bool* isNull,
+                  std::string_view trailingError, std::string_view innerKey = {}, Members* inner = nullptr) {
+  Walker<M> w(text, skipSpace(text, 0), nullptr);
   size_t start = w.pos();
   if (isNull) *isNull = false;
   bool isObject = start < text.size() && text[start] == '{';
-  if (!(isObject ? w.members(out) : w.value(0))) return std::move(w.error());
+  if (!(isObject ? w.members(out, 1, innerKey, inner) : w.value(0))) return std::move(w.error());
   size_t valueEnd = w.pos();
   if (!w.end()) return trailingError.empty() ? std::move(w.error()) : Error(std::string(trailingError));
   if (isObject) return std::nullopt;
@@ -394,6 +403,17 @@ Error objectMembers(std::string_view text, Members& out, std::string_view what, 
     return std::nullopt;
   }
   return "json: cannot unmarshal " + kindName(raw) + " into " + std::string(what);
+}
+}  // namespace
+
+Error objectMembers(std::string_view text, Members& out, std::string_view what, bool* isNull,
+                    std::string_view trailingError) {
+  return readMembers<Mode::Check>(text, out, what, isNull, trailingError);
+}
+
+Error requestMembers(std::string_view body, Members& out, std::string_view what, std::string_view trailingError,
+                     std::string_view innerKey, Members* inner) {
+  return readMembers<Mode::Strict>(body, out, what, nullptr, trailingError, innerKey, inner);
 }
 
 std::string_view member(const Members& members, std::string_view key) {

@@ -1,9 +1,9 @@
 #pragma once
 // JSON as text. The project is an opaque document the host must store and return
-// unchanged in meaning, so it is never decoded into values: it is validated and
-// copied token by token (numbers exactly as written, keys in their order), compacted
-// for replies or indented for the workspace file. Only the few fields the host itself
-// needs (an envelope, a revision, a name) are decoded.
+// unchanged in meaning, so it is never decoded into values: it is validated, stored
+// as posted and copied token by token for replies (numbers exactly as written, keys
+// in their order). Only the few fields the host itself needs (an envelope, a
+// revision, a name) are decoded.
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -23,21 +23,21 @@ Error validate(std::string_view text);
 // become \u003c, \u003e, \u0026; every other token is copied as written.
 void appendCompact(std::string& out, std::string_view valid);
 
-// Appends a valid JSON value indented by two blanks per level, starting at `level`
-// (the opening bracket is written where `out` ends). Empty arrays and objects stay
-// "[]" and "{}". Strings are escaped as by appendCompact. Indentation grows with
-// depth, so a deeply nested value can grow without bound: when the appended text
-// would pass `limit` bytes, it stops and returns false (`out` is then incomplete).
-bool appendIndented(std::string& out, std::string_view valid, int level, size_t limit = SIZE_MAX);
-
 // The members of one JSON object, in document order: decoded key and raw value text.
 using Members = std::vector<std::pair<std::string, std::string_view>>;
 
 // Reads `text` as one JSON object, checking it on the way. `null` gives no members
 // and sets `isNull`; any other kind is a type error naming `what`. Anything but white
 // space after the value is an error: `trailingError` when given, else the reader's.
+// Strings may hold any bytes: files already stored are read as they are.
 Error objectMembers(std::string_view text, Members& out, std::string_view what, bool* isNull = nullptr,
                     std::string_view trailingError = {});
+
+// The same for a request body, whose strings must be valid UTF-8 (the store keeps only
+// valid text). With `inner`, the members of the object that is the value of the
+// member `innerKey` are read on the same pass (left empty when it is no object).
+Error requestMembers(std::string_view body, Members& out, std::string_view what, std::string_view trailingError,
+                     std::string_view innerKey = {}, Members* inner = nullptr);
 
 // The raw value of the last member called `key` (later duplicates win), or empty.
 std::string_view member(const Members& members, std::string_view key);

@@ -11,6 +11,7 @@
 #include "host.h"
 #include "http_server.h"
 #include "json_text.h"
+#include "leftovers.h"
 #include "log.h"
 #include "options.h"
 #include "platform.h"
@@ -72,6 +73,13 @@ int run(const std::vector<std::string>& args, const std::string& program) {
     return 0;
   }
   log::open(platform::join(dir, "studio.log"));
+  // Leftovers of hosts that stopped while writing are removed only while no other
+  // host serves this folder: a running one may be writing them right now.
+  auto removeLeftoversWhileAlone = [&dir] {
+    if (size_t n = removeLeftovers(dir))
+      log::line("Removed " + std::to_string(n) + " temporary files or folders left by a host that stopped while writing");
+  };
+  if (auto e = platform::claimWorkspace(dir, removeLeftoversWhileAlone)) log::line(*e);
 
   std::unique_ptr<HttpServer> server;
   if (auto e = HttpServer::listen(opt.port, server)) {
@@ -97,8 +105,12 @@ int run(const std::vector<std::string>& args, const std::string& program) {
   atomicWrite(platform::join(dir, "session.json"), session, false);  // a failure is ignored
 
   Host& h = *host;
-  server->start([&h](const Request& req) { return handleRequest(h, req); }, isApiRequest,
-                [&h](const Request& req) { return passesGate(h, req); }, ServerLimits{});
+  server->start([&h](Request& req) { return handleRequest(h, req); }, isApiRequest,
+                [&h](const Request& req) -> std::optional<size_t> {
+                  if (!passesGate(h, req)) return std::nullopt;
+                  return bodyLimit(req);
+                },
+                ServerLimits{});
 
   if (opt.noBrowser) {
     std::cout << url << "\n" << std::flush;
@@ -106,8 +118,12 @@ int run(const std::vector<std::string>& args, const std::string& program) {
     platform::showError("Could not open a browser. Install Microsoft Edge or Google Chrome. " + *e);
   }
 
-  SystemWatchdogClock clock(h.quit);
-  runWatchdog(clock, h.last);
+  SystemWatchdogClock clock(h.quit, h.last);
+  StopReason reason = runWatchdog(clock, h.last);
+  log::line(reason == StopReason::Idle
+                ? "Host stopped: no request from the application window for more than " +
+                      std::to_string(kIdleLimitSeconds) + " seconds"
+                : std::string("Host stopped: the application window asked it to quit"));
   stop();
 }
 

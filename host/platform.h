@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ Error makeDirs(const std::string& path);
 // already holds the per-workspace lock. The lock lives as long as the process.
 bool acquireInstance(const std::string& dir);
 
+// Claims the workspace folder for the life of the process, through the lock file
+// "studio.lock" in it; every host serving the folder holds a claim, shared with the
+// others. When no other process holds one, `whileAlone` runs first, while this claim
+// is still exclusive: nothing another host is writing can be in the folder then.
+Error claimWorkspace(const std::string& dir, const std::function<void()>& whileAlone);
+
 // Starts the application window on `url` with its profile under `dir`; does not wait.
 Error openBrowser(const std::string& url, const std::string& dir);
 // Shared by the implementations: the name of the per-workspace lock (its last 16
@@ -64,6 +71,12 @@ Error compareFile(const std::string& path, std::string_view bytes, bool& same);
 // remove it after a failure).
 Error writeNewFile(const std::string& path, std::string_view bytes, bool& created);
 Error removeFile(const std::string& path);
+// Gives the file `from` the second name `to` (a hard link; `to` must not exist).
+// `missing` is set when `from` does not exist. Fails where the file system has no
+// hard links.
+Error linkFile(const std::string& from, const std::string& to, bool* missing = nullptr);
+// The names in a folder, "." and ".." left out.
+Error listFolder(const std::string& path, std::vector<std::string>& names);
 // Moves `from` onto `to` (same folder), replacing `to`, and returns only once the
 // move is on the disk.
 Error replaceFile(const std::string& from, const std::string& to);

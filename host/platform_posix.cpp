@@ -203,6 +203,22 @@ bool acquireInstance(const std::string& dir) {
   return true;  // the descriptor stays open (and locked) until the process ends
 }
 
+Error claimWorkspace(const std::string& dir, const std::function<void()>& whileAlone) {
+  std::string name = join(dir, "studio.lock");
+  int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return sysError("open", name, errno);
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) whileAlone();
+  // Shared from here on (waits while another host starting up is still alone).
+  while (::flock(fd, LOCK_SH) != 0) {
+    if (errno != EINTR) {
+      int err = errno;
+      ::close(fd);
+      return sysError("lock", name, err);
+    }
+  }
+  return std::nullopt;  // the descriptor stays open (and locked) until the process ends
+}
+
 Error openBrowser(const std::string& url, const std::string& dir) {
   for (const char* name : {"chromium", "google-chrome", "microsoft-edge"}) {
     std::string path = findOnPath(name);
@@ -322,6 +338,26 @@ Error writeNewFile(const std::string& path, std::string_view bytes, bool& create
 
 Error removeFile(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return sysError("remove", path, errno);
+  return std::nullopt;
+}
+
+Error linkFile(const std::string& from, const std::string& to, bool* missing) {
+  if (missing) *missing = false;
+  if (::link(from.c_str(), to.c_str()) == 0) return std::nullopt;
+  int err = errno;
+  if (missing) *missing = err == ENOENT;
+  return "link " + from + " " + to + ": " + std::strerror(err);
+}
+
+Error listFolder(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return sysError("open", path, errno);
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(d);
   return std::nullopt;
 }
 

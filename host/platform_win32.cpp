@@ -208,6 +208,28 @@ bool acquireInstance(const std::string& dir) {
   return lastError != ERROR_ALREADY_EXISTS;
 }
 
+Error claimWorkspace(const std::string& dir, const std::function<void()>& whileAlone) {
+  std::string name = join(dir, "studio.lock");
+  HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return sysError("open", name);
+  // A lock on the file's first byte; the file itself stays empty.
+  OVERLAPPED at{};
+  if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    whileAlone();
+    UnlockFileEx(h, 0, 1, 0, &at);
+  }
+  // Shared from here on (waits while another host starting up is still alone).
+  OVERLAPPED shared{};
+  if (!LockFileEx(h, 0, 0, 1, 0, &shared)) {
+    DWORD code = GetLastError();
+    CloseHandle(h);
+    return sysError("lock", name, code);
+  }
+  return std::nullopt;  // the handle stays open (and locked) until the process ends
+}
+
 Error openBrowser(const std::string& url, const std::string& dir) {
   for (const wchar_t* var : {L"PROGRAMFILES(X86)", L"PROGRAMFILES", L"LOCALAPPDATA"}) {
     std::string root = envOr(var);
@@ -303,6 +325,29 @@ Error writeNewFile(const std::string& path, std::string_view bytes, bool& create
 
 Error removeFile(const std::string& path) {
   if (!DeleteFileW(wide(path).c_str())) return sysError("remove", path);
+  return std::nullopt;
+}
+
+Error linkFile(const std::string& from, const std::string& to, bool* missing) {
+  if (missing) *missing = false;
+  if (CreateHardLinkW(wide(to).c_str(), wide(from).c_str(), nullptr)) return std::nullopt;
+  DWORD code = GetLastError();
+  if (missing) *missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+  return "link " + from + " " + to + ": " + messageOf(code);
+}
+
+Error listFolder(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  WIN32_FIND_DATAW found{};
+  HANDLE h = FindFirstFileW(wide(join(path, "*")).c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return sysError("open", path);
+  do {
+    std::string name = narrow(found.cFileName);
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  } while (FindNextFileW(h, &found));
+  DWORD code = GetLastError();
+  FindClose(h);
+  if (code != ERROR_NO_MORE_FILES) return sysError("read", path, code);
   return std::nullopt;
 }
 

@@ -42,10 +42,11 @@ void bad(Reply& reply, int status, std::string_view error) {
 
 namespace kramo {
 
-Error readJSON(const Request& req, json::Members& out, std::string_view what) {
+Error readJSON(const Request& req, json::Members& out, std::string_view what, std::string_view innerKey,
+               json::Members* inner) {
   if (req.bodyTooLarge) return std::string(kBodyTooLarge);
   out.clear();
-  return json::objectMembers(req.body, out, what, nullptr, "Unexpected data after JSON");
+  return json::requestMembers(req.body, out, what, "Unexpected data after JSON", innerKey, inner);
 }
 
 }  // namespace kramo

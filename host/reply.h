@@ -26,8 +26,11 @@ void bad(Reply& reply, int status, std::string_view error);
 namespace kramo {
 
 // Reads the request body as exactly one JSON object (null counts as an empty one):
-// over the size limit, malformed JSON, another kind of value, or anything but white
-// space after it is an error. `what` names the expected record in type errors.
-Error readJSON(const Request& req, json::Members& out, std::string_view what);
+// over the size limit, malformed JSON, text that is not valid UTF-8, another kind of
+// value, or anything but white space after it is an error. `what` names the expected
+// record in type errors. With `inner`, the members of the member `innerKey` (an
+// object) are read on the same pass.
+Error readJSON(const Request& req, json::Members& out, std::string_view what, std::string_view innerKey = {},
+               json::Members* inner = nullptr);
 
 }  // namespace kramo

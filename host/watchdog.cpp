@@ -1,6 +1,7 @@
 #include "watchdog.h"
 
 #include "platform.h"
+#include "spare_buffer.h"
 
 namespace kramo {
 
@@ -23,14 +24,18 @@ bool QuitSignal::waitUntil(std::chrono::steady_clock::time_point until) {
   return cv_.wait_until(lock, until, [this] { return closed_; });
 }
 
-SystemWatchdogClock::SystemWatchdogClock(QuitSignal& quit)
-    : quit_(quit), next_(std::chrono::steady_clock::now() + kWatchdogTick) {}
+SystemWatchdogClock::SystemWatchdogClock(QuitSignal& quit, const std::atomic<int64_t>& last)
+    : quit_(quit), last_(last), next_(std::chrono::steady_clock::now() + kWatchdogTick) {}
 
 bool SystemWatchdogClock::nextTick() {
   if (quit_.waitUntil(next_)) return false;
   next_ += kWatchdogTick;
-  // A tick is a quiet moment: give back the buffers of the last large saves.
-  platform::releaseMemory();
+  // No request for a whole tick: give back the buffers of the last large saves.
+  // While the user works they are kept for the next save.
+  if (unixSeconds() - last_.load() >= kWatchdogTick.count()) {
+    spare::release();
+    platform::releaseMemory();
+  }
   return true;
 }
 

@@ -40,15 +40,17 @@ class WatchdogClock {
   virtual int64_t nowSeconds() = 0;
 };
 
-// Ticks every 30 seconds of steady time; the quit signal interrupts the wait.
+// Ticks every 30 seconds of steady time; the quit signal interrupts the wait. A tick
+// with no request since the one before gives memory back to the system.
 class SystemWatchdogClock final : public WatchdogClock {
  public:
-  explicit SystemWatchdogClock(QuitSignal& quit);
+  SystemWatchdogClock(QuitSignal& quit, const std::atomic<int64_t>& last);
   bool nextTick() override;
   int64_t nowSeconds() override;
 
  private:
   QuitSignal& quit_;
+  const std::atomic<int64_t>& last_;
   std::chrono::steady_clock::time_point next_;
 };
 

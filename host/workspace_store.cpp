@@ -31,13 +31,8 @@ std::string stateReply(int64_t revision, std::string_view project) {
   return out;
 }
 
-}  // namespace
-
-Error validProject(std::string_view bytes) {
-  if (bytes.size() < kProjectMin || bytes.size() > kProjectMax) return std::string("Project size is invalid");
-  json::Members members;
-  if (auto e = json::objectMembers(bytes, members, "project")) return e;
-
+// The envelope's rules, on the project's members.
+Error envelopeRules(const json::Members& members) {
   std::string_view format = json::member(members, "format");
   std::string_view version = json::member(members, "version");
   char fk = json::kindOf(format);
@@ -54,6 +49,23 @@ Error validProject(std::string_view bytes) {
     if (json::kindOf(json::member(members, key)) != '[') return std::string("Incomplete project structure");
   }
   return std::nullopt;
+}
+
+bool sizeValid(std::string_view bytes) { return bytes.size() >= kProjectMin && bytes.size() <= kProjectMax; }
+}  // namespace
+
+Error validProject(std::string_view bytes) {
+  if (!sizeValid(bytes)) return std::string("Project size is invalid");
+  json::Members members;
+  if (auto e = json::objectMembers(bytes, members, "project")) return e;
+  return envelopeRules(members);
+}
+
+Error validEnvelope(std::string_view bytes, const json::Members& members) {
+  if (!sizeValid(bytes)) return std::string("Project size is invalid");
+  // Another kind of value: the reader's type error, as validProject gives it.
+  if (json::kindOf(bytes) != '{') return validProject(bytes);
+  return envelopeRules(members);
 }
 
 std::string hash(std::string_view bytes) { return sha256Hex(bytes); }
@@ -75,6 +87,36 @@ Error writeVerified(const std::string& path, std::string_view bytes) {
   return err;
 }
 
+namespace {
+// Keeps the current content of `path` as path + ".bak" (nothing to keep when `path`
+// does not exist). The backup is a second name for the file itself, made under a
+// temporary name and moved over the old backup, so it holds the old bytes exactly
+// without reading or writing them; where the file system has no hard links, the
+// bytes are copied with a verified write instead.
+Error keepBackup(const std::string& path) {
+  std::string backup = path + ".bak";
+  std::string link = backup + "." + std::to_string(unixNanos()) + ".tmp";
+  bool missing = false;
+  if (!platform::linkFile(path, link, &missing)) {
+    // Gone after the move, or left when both names already were the same file.
+    struct RemoveLink {
+      const std::string& name;
+      ~RemoveLink() { platform::removeFile(name); }
+    } removeLink{link};
+    if (auto e = platform::replaceFile(link, backup)) return "Cannot create backup: " + *e;
+    return std::nullopt;
+  }
+  if (missing) return std::nullopt;
+  std::string old;
+  if (auto e = platform::readFile(path, old, &missing)) {
+    if (missing) return std::nullopt;
+    return e;
+  }
+  if (auto e = atomicWrite(backup, old, false)) return "Cannot create backup: " + *e;
+  return std::nullopt;
+}
+}  // namespace
+
 Error atomicWrite(const std::string& path, std::string_view bytes, bool backup) {
   if (auto e = platform::makeDirs(platform::parentOf(path))) return e;
   std::string temp = path + "." + std::to_string(unixNanos()) + ".tmp";
@@ -87,13 +129,7 @@ Error atomicWrite(const std::string& path, std::string_view bytes, bool backup) 
   } removeTemp{temp};
 
   if (backup) {
-    std::string old;
-    bool missing = false;
-    if (auto e = platform::readFile(path, old, &missing)) {
-      if (!missing) return e;
-    } else if (auto be = atomicWrite(path + ".bak", old, false)) {
-      return "Cannot create backup: " + *be;
-    }
+    if (auto e = keepBackup(path)) return e;
   }
   if (auto e = platform::replaceFile(temp, path)) return e;
   bool same = false;
@@ -102,22 +138,11 @@ Error atomicWrite(const std::string& path, std::string_view bytes, bool backup) 
   return std::nullopt;
 }
 
-namespace {
-bool encode(int64_t revision, std::string_view project, size_t limit, std::string& out) {
-  out = "{\n  \"revision\": " + std::to_string(revision) + ",\n  \"project\": ";
-  if (!json::appendIndented(out, project, 1, limit)) return false;
-  out.append("\n}");
-  return true;
-}
-}  // namespace
-
-bool encodeStateWithin(int64_t revision, std::string_view project, std::string& out) {
-  return encode(revision, project, kProjectMax, out);
-}
-
 std::string encodeState(int64_t revision, std::string_view project) {
   std::string out;
-  encode(revision, project, SIZE_MAX, out);
+  std::string head = "{\"revision\":" + std::to_string(revision) + ",\"project\":";
+  out.reserve(head.size() + project.size() + 1);
+  out.append(head).append(project).push_back('}');
   return out;
 }
 
@@ -166,13 +191,33 @@ void initRoute(Host& host, Reply& reply) {
   sendJSON(reply, 200, std::move(out));
 }
 
-void saveRoute(Host& host, const Request& req, Reply& reply) {
-  json::Members body;
-  if (auto e = readJSON(req, body, "autosave request")) return bad(reply, 400, *e);
+namespace {
+// The text of "workspace.json" for `project`, a part of the request's body: built in
+// place over the request's own members before the project when they leave room
+// (the client sends the revision first), so a large save copies nothing; else copied
+// into `spare`. The body's other members are overwritten.
+std::string_view storedText(Request& req, int64_t revision, std::string_view project, std::string& spare) {
+  std::string head = "{\"revision\":" + std::to_string(revision) + ",\"project\":";
+  size_t at = static_cast<size_t>(project.data() - req.body.data());
+  size_t end = at + project.size();
+  if (head.size() <= at && end < req.body.size()) {
+    char* start = req.body.data() + (at - head.size());
+    std::copy(head.begin(), head.end(), start);
+    req.body[end] = '}';
+    return std::string_view(start, head.size() + project.size() + 1);
+  }
+  spare = encodeState(revision, project);
+  return spare;
+}
+}  // namespace
+
+void saveRoute(Host& host, Request& req, Reply& reply) {
+  json::Members body, envelope;
+  if (auto e = readJSON(req, body, "autosave request", "project", &envelope)) return bad(reply, 400, *e);
   int64_t posted = 0;
   if (auto e = json::decodeInt64(json::member(body, "revision"), "revision", posted)) return bad(reply, 400, *e);
   std::string_view project = json::member(body, "project");
-  if (auto e = validProject(project)) return bad(reply, 400, *e);
+  if (auto e = validEnvelope(project, envelope)) return bad(reply, 400, *e);
 
   std::lock_guard lock(host.mu);
   std::string path = workspacePath(host);
@@ -191,14 +236,11 @@ void saveRoute(Host& host, const Request& req, Reply& reply) {
 
   if (stored == kRevisionMax) return bad(reply, 500, kRevisionLimit);
   int64_t next = stored + 1;
-  std::string text;
-  // Indentation makes the stored project larger than the posted one. One that would
-  // no longer pass the size check when read back is refused now: stored, it would
-  // leave a workspace that cannot be opened again.
-  if (!encodeStateWithin(next, project, text)) return bad(reply, 400, "Project size is invalid");
+  std::string copy;
+  std::string_view text = storedText(req, next, project, copy);
   host.saved.known = false;
   // The digest is worked out on another core while the writes wait for the disk.
-  auto digest = std::async(std::launch::async, [&text] { return hash(text); });
+  auto digest = std::async(std::launch::async, [text] { return hash(text); });
   if (auto e = atomicWrite(path, text, true)) return bad(reply, 500, *e);
   if (!platform::fileStamp(path, host.saved.stamp)) {
     host.saved.known = true;
@@ -259,8 +301,7 @@ void restoreRoute(Host& host, Reply& reply) {
   }
 
   int64_t next = highest + 1;
-  std::string text;
-  if (!encodeStateWithin(next, project, text)) return bad(reply, 500, "Project size is invalid");
+  std::string text = encodeState(next, project);
   host.saved.known = false;
   if (auto e = atomicWrite(path, text, false)) return bad(reply, 500, *e);
   sendJSON(reply, 200, stateReply(next, project));

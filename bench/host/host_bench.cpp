@@ -1,15 +1,16 @@
-// Autosave through the host against the same file work done directly, in one run.
+// Autosave through the host against the disk's floor for the same save, in one run.
 //
 //   host-bench <path to kramo-studio>
 //
-// For projects of about 1, 8 and 30 MB (as stored, indented) it times the "api/autosave" round trip
-// (request, envelope check, revision check, indented write, backup copy, read-backs,
-// reply) and a baseline that does only the file work of a save: write a temporary
-// file, flush it, rename it over the workspace file, flush the folder, read it back,
-// plus the backup copy the same way. It prints the ratio host / baseline (target
-// 1.3 or less), the idle host's resident memory (target 15 MB or less) and the size
-// of the executable, and ends with exit code 1 when a target is missed. Times are
-// wall-clock time: waiting for the disk is what a save costs.
+// For projects of about 1, 8 and 30 MB and at the largest size the store keeps, it
+// times the "api/autosave" round trip (request, checks, the stored file written,
+// verified and moved into place, the backup kept, reply) against the floor: what a
+// save must do at least for the same bytes, done directly. The floor writes the
+// backup copy and the new file each as a temporary file, flushes it, reads it back,
+// renames it into place and flushes the folder. It prints the ratio host / floor
+// (target 1.3 or less at every size), the idle host's resident memory (target 15 MB
+// or less) and the size of the executable, and ends with exit code 1 when a target
+// is missed. Times are wall-clock time: waiting for the disk is what a save costs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,20 +71,19 @@ std::string readBack(const std::string& path) {
   return out;
 }
 
-// One atomic replace done by hand: temp, flush, rename, flush folder, read back.
+// One atomic replace done by hand: temp, flush, read back, rename, flush folder.
 void replaceDirectly(const std::string& dir, const std::string& path, const std::string& bytes) {
   std::string temp = path + ".bench.tmp";
   writeSynced(temp, bytes);
   if (readBack(temp) != bytes) std::exit(1);
   ::rename(temp.c_str(), path.c_str());
   syncFolder(dir);
-  if (readBack(path) != bytes) std::exit(1);
 }
 
-void baselineSave(const std::string& dir, const std::string& bytes) {
+// The floor of a save: the previous file kept as the backup, the new one written.
+void floorSave(const std::string& dir, const std::string& previous, const std::string& bytes) {
   std::string path = dir + "/workspace.json";
-  std::string old = readBack(path);
-  replaceDirectly(dir, path + ".bak", old);
+  replaceDirectly(dir, path + ".bak", previous);
   replaceDirectly(dir, path, bytes);
 }
 
@@ -121,33 +121,31 @@ int main(int argc, char** argv) {
   long idleRss = rssKiB(idle->pid);
   idle->call("POST", "api/quit");
 
-  std::printf("host autosave round trip vs direct file work (wall-clock time, median of runs; target ratio <= 1.30)\n");
-  std::printf("%10s %12s %12s %8s\n", "project", "host ms", "direct ms", "ratio");
+  std::printf("host autosave round trip vs the disk's floor (wall-clock time, median of runs; target ratio <= 1.30)\n");
+  std::printf("%10s %12s %12s %8s\n", "project", "host ms", "floor ms", "ratio");
   double worst = 0;
-  for (size_t mb : {1, 8, 30}) {
-    // Sized by the stored (indented) file, which must stay within the 32 MiB bound.
-    std::string sample = makeProject(1000 * 1000);
-    double growth = static_cast<double>(encodeState(1, sample).size()) / static_cast<double>(sample.size());
-    std::string project = makeProject(static_cast<size_t>(static_cast<double>(mb) * 1e6 / growth));
-    int runs = mb >= 30 ? 5 : 9;
-    TempDir hostDir, directDir;
+  // About 1, 8 and 30 MB, and the largest project the store keeps.
+  for (size_t bytes : {size_t{1000000}, size_t{8000000}, size_t{30000000}, kProjectMax - 4096}) {
+    std::string project = makeProject(bytes);
+    bool largest = bytes > 100000000;
+    int runs = largest ? 3 : bytes >= 30000000 ? 5 : 9;
+    TempDir hostDir, floorDir;
     auto host = HostProcess::start(hostDir.path());
-    // The stored file the baseline works on is the one the host writes.
-    std::string stored = encodeState(1, project);
-    writeFile(directDir / "workspace.json", stored);
-    std::vector<double> hostTimes, directTimes;
+    std::vector<double> hostTimes, floorTimes;
     int64_t revision = 0;
     for (int i = 0; i < runs + 1; ++i) {  // the first of each is a warm-up
       std::string body = "{\"revision\":" + std::to_string(revision) + ",\"project\":" + project + "}";
-      double hostTime = 0, directTime = 0;
-      auto direct = [&] {
+      // The floor works on the same bytes the host stores, before and after.
+      std::string previous = encodeState(revision, project), stored = encodeState(revision + 1, project);
+      double hostTime = 0, floorTime = 0;
+      auto floor = [&] {
         auto t0 = Clock::now();
-        baselineSave(directDir.path(), stored);
-        directTime = seconds(t0, Clock::now());
+        floorSave(floorDir.path(), previous, stored);
+        floorTime = seconds(t0, Clock::now());
       };
       // Alternate which goes first, so that neither always meets the other's
       // write-back on the disk.
-      if (i % 2) direct();
+      if (i % 2) floor();
       auto t0 = Clock::now();
       Response r = host->call("POST", "api/autosave", body);
       hostTime = seconds(t0, Clock::now());
@@ -156,17 +154,18 @@ int main(int argc, char** argv) {
         return 1;
       }
       ++revision;
-      if (i % 2 == 0) direct();
+      if (i % 2 == 0) floor();
       if (i > 0) {
         hostTimes.push_back(hostTime);
-        directTimes.push_back(directTime);
+        floorTimes.push_back(floorTime);
       }
     }
-    double h = median(hostTimes) * 1000, d = median(directTimes) * 1000;
+    double h = median(hostTimes) * 1000, d = median(floorTimes) * 1000;
     worst = std::max(worst, h / d);
-    std::printf("%7.1f MB %12.1f %12.1f %8.2f\n", static_cast<double>(stored.size()) / 1e6, h, d, h / d);
-    if (mb == 30)
-      std::printf("host resident memory after 30 MB saves: %.1f MB\n", static_cast<double>(rssKiB(host->pid)) / 1024.0);
+    std::printf("%7.1f MB %12.1f %12.1f %8.2f\n", static_cast<double>(project.size()) / 1e6, h, d, h / d);
+    if (largest)
+      std::printf("host resident memory after saves of the largest project: %.1f MB\n",
+                  static_cast<double>(rssKiB(host->pid)) / 1024.0);
     host->call("POST", "api/quit");
   }
   double idleMb = static_cast<double>(idleRss) / 1024.0;

@@ -1,25 +1,37 @@
 // A shop at the limits of the file profile, as the five game files: 60,000
 // products (in variant pairs), 60,000 packages (every tenth a bundle) and a
 // few hundred categories under the three default tabs. Deterministic, so two
-// benchmark runs measure the same input.
+// benchmark runs measure the same input. Names and descriptions can be made
+// long (`nameLength`, `descriptionLength`), up to the size the import accepts.
 import { CURRENCIES, PACKAGE_FIELDS, PRODUCT_FIELDS } from '../../web/core/layout.mjs';
 
 const CRLF = '\r\n';
 const serverHead = (fields) => [`// Moravent Kramo Studio | benchmark shop`, `//${fields.join('\t')}`];
 
-function productOf(i) {
+// `text` made `length` characters long with a filler that keeps it readable.
+const padded = (text, length) => (length > text.length
+  ? text + ' ' + 'Lorem ipsum dolor sit amet '.repeat(Math.ceil(length / 27)).slice(0, length - text.length - 1)
+  : text);
+
+function productAt(i, nameLength = 0) {
   const group = 1000 + Math.floor(i / 2);
   const number = 1000 + (i % 2);
   const item = (i % 16) * 512 + (i % 50);
   const price = 100 + (i % 900);
-  return { group, number, item, price, name: `Item ${i}` };
+  return { group, number, item, price, name: padded(`Item ${i}`, nameLength) };
 }
 
 /**
  * The five files as texts (CR LF, server files with header and "end").
- * Options: products, packages, categories (category rows besides the three main tabs).
+ * Options: products, packages, categories (category rows besides the three
+ * main tabs), nameLength (of product and offer names, also the server lines'
+ * comments), categoryNameLength, descriptionLength (offer descriptions).
  */
-export function bigShopTexts({ products = 60000, packages = 60000, categories = 300 } = {}) {
+export function bigShopTexts({
+  products = 60000, packages = 60000, categories = 300,
+  nameLength = 0, categoryNameLength = 0, descriptionLength = 0,
+} = {}) {
+  const productOf = (i) => productAt(i, nameLength);
   const productS = [...serverHead(PRODUCT_FIELDS)];
   const productC = [];
   for (let i = 0; i < products; i += 1) {
@@ -32,7 +44,7 @@ export function bigShopTexts({ products = 60000, packages = 60000, categories = 
   const categoryC = CURRENCIES.map((tab, i) => [tab.root, tab.name, 200, 201, tab.root, i + 1, 1].join('@'));
   const tabOf = (c) => CURRENCIES[c % CURRENCIES.length];
   for (let c = 0; c < categories; c += 1) {
-    categoryC.push([30 + c, `Category ${c}`, 200, 201, tabOf(c).root, Math.floor(c / CURRENCIES.length) + 1, 0].join('@'));
+    categoryC.push([30 + c, padded(`Category ${c}`, categoryNameLength), 200, 201, tabOf(c).root, Math.floor(c / CURRENCIES.length) + 1, 0].join('@'));
   }
 
   const packageS = [...serverHead(PACKAGE_FIELDS)];
@@ -47,9 +59,10 @@ export function bigShopTexts({ products = 60000, packages = 60000, categories = 
     const numbers = Array(10).fill(0);
     refs.forEach((r, k) => { groups[k] = r.group; numbers[k] = r.number; });
     const main = 100 + i;
-    const name = refs.length > 1 ? `Bundle ${i}` : refs[0].name;
+    const name = refs.length > 1 ? padded(`Bundle ${i}`, nameLength) : refs[0].name;
+    const description = descriptionLength ? padded(`Offer ${i}`, descriptionLength) : '';
     packageS.push(`${[30 + c, main, main, 1, tab.server, price, 0, 0, ...groups, ...numbers].join('\t')}\t// ${name}`);
-    packageC.push([30 + c, Math.floor(i / categories) + 1, main, name, 170, price, '', '', 182, 185, 0, 0, 177, 1,
+    packageC.push([30 + c, Math.floor(i / categories) + 1, main, name, 170, price, description, '', 182, 185, 0, 0, 177, 1,
       tab.label, tab.label, 181, 200, 0, refs.map((r) => `${r.group}|`).join(''), refs[0].item, tab.kind, 1,
       refs.map((r) => `${r.number}|`).join(''), 0, tab.client, 669].join('@'));
   }

@@ -205,7 +205,7 @@ TEST(Durability, AReadBackThatDiffersFailsTheWriteAndKeepsWhatTheStoreRequires) 
     EXPECT_EQ(r.body, std::string("{\"error\":\"") + c.error + "\"}\n");
     EXPECT_TRUE(readFile(data / "workspace.json") == c.workspace);
     EXPECT_TRUE(readFile(data / "workspace.json.bak") == c.backup);
-    std::vector<std::string> names{"session.json", "studio.log", "workspace.json", "workspace.json.bak"};
+    std::vector<std::string> names{"session.json", "studio.lock", "studio.log", "workspace.json", "workspace.json.bak"};
     if (route == "api/export") names.insert(names.begin(), "Exports");  // made before the export, and left empty
     EXPECT_EQ(listDir(data.path()), names);
     EXPECT_EQ(listDir(data / "Exports"), std::vector<std::string>{});

@@ -118,9 +118,6 @@ TEST_F(Export, RefusalsLeaveNothingBehind) {
   auto wrongCase = kFiles;
   wrongCase.erase("IBSCategory.txt");
   wrongCase["ibscategory.txt"] = "";
-  std::string big(16777217, 'x');
-  std::string bigFiles = filesJson({{"CashShopProduct.txt", big}, {"CashShopPackage.txt", ""}, {"IBSProduct.txt", ""},
-                                    {"IBSPackage.txt", ""}, {"IBSCategory.txt", ""}});
   std::string badB64 = filesJson(kFiles);
   badB64.replace(badB64.find("\"IBSPackage.txt\":\"") + 18, 0, "*");
 
@@ -133,7 +130,6 @@ TEST_F(Export, RefusalsLeaveNothingBehind) {
       {body(filesJson(six), project(), "x"), 500, "All five game files are required"},
       {body(filesJson(wrongCase), project(), "x"), 500, "Unexpected file name: ibscategory.txt"},
       {body(badB64, project(), "x"), 500, "illegal base64 data at input byte 0"},
-      {body(bigFiles, project(), "x"), 500, "Game file is too large"},
       {body(filesJson(kFiles), "{\"format\":\"moravent-kramo\",\"version\":1,\"products\":[]}", "x"), 500, "Incomplete project structure"},
       {"{\"files\":[],\"project\":{}}", 400, "json: cannot unmarshal array into field files of type map[string]string"},
       {body(filesJson(kFiles), project(), "x") + "{}", 400, "Unexpected data after JSON"},
@@ -146,14 +142,6 @@ TEST_F(Export, RefusalsLeaveNothingBehind) {
     EXPECT_EQ(r.body, "{\"error\":\"" + c.error + "\"}\n");
     EXPECT_TRUE(listDir(exports()).empty()) << c.error;
   }
-  // Exactly 16 MiB is still accepted.
-  std::string limit(16777216, 'y');
-  Response ok = host->call("POST", "api/export",
-                           body(filesJson({{"CashShopProduct.txt", limit}, {"CashShopPackage.txt", ""}, {"IBSProduct.txt", ""},
-                                           {"IBSPackage.txt", ""}, {"IBSCategory.txt", ""}}),
-                                project(), "big"));
-  EXPECT_EQ(ok.status, 200) << ok.body;
-  EXPECT_EQ(listDir(exports()).size(), 1u);
 }
 
 TEST_F(Export, ALongExportDoesNotHoldUpOtherRequests) {

@@ -1,8 +1,13 @@
-// The export writer's pieces that need no server: names, base64, manifest, note.
+// The export writer's pieces that need no server: names, base64, manifest, note, and
+// the bound on the game files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base64.h"
+#include "bounds.h"
 #include "export_writer.h"
+#include "workspace_store.h"
 
 namespace kramo {
 namespace {
@@ -76,6 +81,41 @@ TEST(ExportTexts, ManifestKeysInByteOrderAndNoteWithCrLf) {
     }
   }
   EXPECT_EQ(lines, 11u);
+}
+
+TEST(ExportFolder, TheGameFilesMayHoldTheLimitTogetherAndNotAByteMore) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("kramo-export-" + std::to_string(unixNanos()));
+  fs::create_directories(dir);
+  // Two files that fill the bound; base64 of "xxx" is "eHh4", of "xx" "eHg=".
+  size_t first = kGameFilesMax / 2 / 3 * 3;
+  auto xs = [](size_t n) {
+    std::string out;
+    out.reserve(n / 3 * 4 + 4);
+    for (size_t i = 0; i < n / 3; ++i) out += "eHh4";
+    if (n % 3 == 2) out += "eHg=";
+    if (n % 3 == 1) out += "eA==";
+    return out;
+  };
+  ExportRequest req;
+  req.project = R"({"format":"moravent-kramo","version":1,"products":[],"packages":[],"categories":[]})";
+  req.name = "largest";
+  for (size_t extra : {size_t{1}, size_t{0}}) {
+    req.files = {{"CashShopPackage.txt", xs(kGameFilesMax - first + extra)}, {"CashShopProduct.txt", xs(first)},
+                 {"IBSCategory.txt", ""}, {"IBSPackage.txt", ""}, {"IBSProduct.txt", ""}};
+    std::string folder;
+    Error e = exportFolder(dir.string(), req, folder);
+    if (extra) {
+      EXPECT_EQ(e.value_or(""), "Game file is too large");
+      EXPECT_FALSE(fs::exists(dir / "Exports"));  // refused before anything is made
+    } else {
+      ASSERT_FALSE(e.has_value()) << *e;
+      EXPECT_EQ(fs::file_size(fs::path(folder) / "Server" / "CashShopPackage.txt") +
+                    fs::file_size(fs::path(folder) / "Server" / "CashShopProduct.txt"),
+                kGameFilesMax);
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

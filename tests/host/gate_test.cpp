@@ -1,12 +1,40 @@
 // The request gate and the method rules, against the real executable.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 
+#include "bounds.h"
 #include "host_fixture.h"
 
 namespace kramo::test {
 namespace {
+
+// The first reply line to a request head (whatever the host sends first, "100
+// Continue" included), without ever sending a body; empty when none comes.
+std::string firstLine(unsigned short port, const std::string& head) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string got;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
+    pollfd p{fd, POLLIN, 0};
+    char buf[512];
+    if (::poll(&p, 1, 10000) == 1) {
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n > 0) got.assign(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  return got.substr(0, got.find("\r\n"));
+}
 
 const char* kSecurity[][2] = {
     {"X-Content-Type-Options", "nosniff"},
@@ -90,17 +118,30 @@ TEST_F(Gate, MethodRulesComeBeforeTheRouteTable) {
   }
 }
 
-TEST_F(Gate, RequestBodiesUpTo64MiBAreRead) {
-  // The same small autosave, padded with blanks to the limit: accepted at the limit,
-  // refused one byte later.
-  std::string body = "{\"revision\":0,\"project\":" + project() + "}";
-  std::string atLimit = body + std::string(67108864 - body.size(), ' ');
-  Response over = host->call("POST", "api/autosave", atLimit + " ");
-  EXPECT_EQ(over.status, 400);
-  EXPECT_EQ(over.body, "{\"error\":\"http: request body too large\"}\n");
+TEST_F(Gate, RequestBodiesUpToTheLimitAreRead) {
+  // A body announced one byte over its route's limit is refused before it is sent;
+  // an export may carry the game files as well, so its limit lies higher.
+  auto announce = [&](const char* route, size_t length) {
+    return firstLine(host->port, "POST " + host->prefix + route + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                     std::to_string(host->port) + "\r\nContent-Length: " + std::to_string(length) +
+                                     "\r\nExpect: 100-continue\r\n\r\n");
+  };
+  EXPECT_EQ(announce("api/autosave", kBodyLimit + 1), "HTTP/1.1 400 Bad Request");
+  EXPECT_EQ(announce("api/autosave", kBodyLimit), "HTTP/1.1 100 Continue");
+  EXPECT_EQ(announce("api/export", kBodyLimit + 1), "HTTP/1.1 100 Continue");
+  EXPECT_EQ(announce("api/export", kExportBodyLimit + 1), "HTTP/1.1 400 Bad Request");
   EXPECT_FALSE(exists(dir / "workspace.json"));
-  Response at = host->call("POST", "api/autosave", atLimit);
+
+  // The largest project the store keeps (blanks inside it make up the size), in a
+  // body padded with blanks to the limit: read, checked and stored.
+  std::string small = project();
+  std::string body = "{\"revision\":0,\"project\":" + small.substr(0, small.size() - 1);
+  body.append(kProjectMax - small.size(), ' ').append("}}");
+  body.append(kBodyLimit - body.size(), ' ');
+  Response at = host->call("POST", "api/autosave", body);
+  body.clear();
   EXPECT_EQ(at.status, 200) << at.body;
+  EXPECT_EQ(readFile(dir / "workspace.json").size(), std::string("{\"revision\":1,\"project\":}").size() + kProjectMax);
 
   // Trailing white space passes; a second value does not.
   std::string next = "{\"revision\":1,\"project\":" + project() + "}";

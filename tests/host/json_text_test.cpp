@@ -13,12 +13,6 @@ std::string compact(std::string_view s) {
   return out;
 }
 
-std::string indented(std::string_view s, int level = 0) {
-  std::string out;
-  appendIndented(out, s, level);
-  return out;
-}
-
 TEST(JsonText, CompactKeepsTokensAsWrittenAndEscapesMarkup) {
   struct Case {
     const char* in;
@@ -34,29 +28,48 @@ TEST(JsonText, CompactKeepsTokensAsWrittenAndEscapesMarkup) {
   for (const auto& c : cases) EXPECT_EQ(compact(c.in), c.out) << c.in;
 }
 
-TEST(JsonText, IndentsByTwoBlanksWithEmptyContainersCompact) {
-  EXPECT_EQ(indented(R"({"a":[1,{"b":[]}],"c":{},"d":"<"})"),
-            "{\n  \"a\": [\n    1,\n    {\n      \"b\": []\n    }\n  ],\n  \"c\": {},\n  \"d\": \"\\u003c\"\n}");
-  // Nested at a level: continuation lines carry that level's indentation.
-  EXPECT_EQ(indented(R"({"x":1})", 1), "{\n    \"x\": 1\n  }");
-  // Re-indenting indented text gives the same text; compacting it gives the compact form.
-  std::string once = indented(R"({"k":[1,2,{"z":null}],"n":-1.0e-2})");
-  EXPECT_EQ(indented(once), once);
-  EXPECT_EQ(compact(once), R"({"k":[1,2,{"z":null}],"n":-1.0e-2})");
+TEST(JsonText, RequestTextMustBeValidUtf8) {
+  struct Case {
+    std::string text;
+    size_t badByte;  // 0: valid
+  } cases[] = {
+      {"{\"s\":\"caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80 long enough to pass eight at a time\"}", 0},
+      {"{\"s\":\"A\xFF\xC0\x80" "B\"}", 7},                         // a stray byte, then an overlong NUL
+      {"{\"s\":\"A\xC0\x80" "B\"}", 7},                              // overlong
+      {"{\"s\":\"\xED\xA0\x80\"}", 6},                                // an encoded surrogate
+      {"{\"s\":\"\xF4\x90\x80\x80\"}", 6},                           // beyond U+10FFFF
+      {"{\"s\":\"plain text for a whole word \xE2\x80\"}", 34},  // cut short at the end
+      {"{\"\xFEkey\":1}", 2},                                      // in a key too
+  };
+  for (const auto& c : cases) {
+    Members m;
+    Error e = requestMembers(c.text, m, "T", {});
+    if (c.badByte == 0) {
+      EXPECT_FALSE(e.has_value()) << *e;
+    } else {
+      EXPECT_EQ(e.value_or(""), "Text is not valid UTF-8 at byte " + std::to_string(c.badByte) +
+                                    " of the request. Nothing was stored.")
+          << c.text;
+      // Files already stored are read as they are.
+      EXPECT_FALSE(objectMembers(c.text, m, "T").has_value()) << c.text;
+    }
+  }
 }
 
-TEST(JsonText, IndentingStopsAtTheLimitInsteadOfGrowingWithoutBound) {
-  // Nesting makes indentation grow with the square of the depth.
-  std::string deep = std::string(5000, '[') + std::string(5000, ']');
-  std::string out;
-  EXPECT_FALSE(appendIndented(out, deep, 0, 1000000));
-  EXPECT_LT(out.size(), 1100000u);
-  std::string small = R"({"a":[1]})";
-  std::string exact = indented(small);
-  out.clear();
-  EXPECT_TRUE(appendIndented(out, small, 0, exact.size()));
-  out.clear();
-  EXPECT_FALSE(appendIndented(out, small, 0, exact.size() - 1));
+TEST(JsonText, ARequestsInnerObjectIsReadOnTheSamePass) {
+  std::string inner = R"( {"a":1,"b":"x\"}","c":[{"d":"]}\\"},[]],"a":"later"} )";
+  Members body, members, alone;
+  ASSERT_FALSE(requestMembers(R"({"revision":3,"project":)" + inner + "}", body, "T", {}, "project", &members));
+  ASSERT_FALSE(objectMembers(inner, alone, "T").has_value());
+  EXPECT_EQ(members, alone);
+  EXPECT_EQ(member(members, "a"), "\"later\"");
+  EXPECT_EQ(member(body, "project").substr(0, 7), R"({"a":1,)");
+  // The last such member counts; another kind of value leaves none.
+  ASSERT_FALSE(requestMembers(R"({"project":{"x":1},"project":{"y":2}})", body, "T", {}, "project", &members));
+  EXPECT_EQ(members, (Members{{"y", "2"}}));
+  members.clear();
+  ASSERT_FALSE(requestMembers(R"({"project":[{"x":1}]})", body, "T", {}, "project", &members));
+  EXPECT_TRUE(members.empty());
 }
 
 TEST(JsonText, RefusesMalformedText) {

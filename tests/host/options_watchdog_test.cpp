@@ -114,7 +114,8 @@ TEST(Watchdog, QuitEndsTheWaitAndClosesOnce) {
   quit.close();
   EXPECT_TRUE(quit.closed());
   EXPECT_TRUE(quit.waitUntil(std::chrono::steady_clock::now() + std::chrono::hours(1)));
-  SystemWatchdogClock system(quit);
+  std::atomic<int64_t> now{unixSeconds()};
+  SystemWatchdogClock system(quit, now);
   EXPECT_FALSE(system.nextTick());  // returns at once once quit is closed
 }
 

@@ -108,8 +108,8 @@ TEST(DiskFull, FailedWritesLeaveTheWorkspaceBackupAndExportsUntouched) {
 
   EXPECT_EQ(readFile(data / "workspace.json"), ws);
   EXPECT_EQ(readFile(data / "workspace.json.bak"), bak);
-  EXPECT_EQ(listDir(data.path()), (std::vector<std::string>{"Exports", "session.json", "studio.log", "workspace.json",
-                                                            "workspace.json.bak"}));
+  EXPECT_EQ(listDir(data.path()), (std::vector<std::string>{"Exports", "session.json", "studio.lock", "studio.log",
+                                                            "workspace.json", "workspace.json.bak"}));
   EXPECT_EQ(listDir(data / "Exports"), exportsBefore);
   EXPECT_EQ(listDir(firstExport), exportFiles);
   // The host is still serving and saves again once the project fits.

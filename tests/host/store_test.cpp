@@ -77,9 +77,9 @@ TEST(ValidProject, ChecksOnlyTheEnvelope) {
   EXPECT_EQ(validProject(atMax + " ").value_or(""), "Project size is invalid");
 }
 
-TEST(WorkspaceText, IsIndentedRevisionFirstWithoutFinalLineBreak) {
+TEST(WorkspaceText, HoldsTheProjectAsPostedRevisionFirstWithoutFinalLineBreak) {
   std::string text = encodeState(7, R"({"b":1.50,"a":["<&>"]})");
-  EXPECT_EQ(text, "{\n  \"revision\": 7,\n  \"project\": {\n    \"b\": 1.50,\n    \"a\": [\n      \"\\u003c\\u0026\\u003e\"\n    ]\n  }\n}");
+  EXPECT_EQ(text, R"({"revision":7,"project":{"b":1.50,"a":["<&>"]}})");
   int64_t rev = 0;
   std::string_view project;
   ASSERT_FALSE(decodeState(text, rev, project).has_value());

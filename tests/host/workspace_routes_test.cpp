@@ -27,16 +27,13 @@ TEST_F(Workspace, SavesWithRevisionsAndKeepsTheBackupOneSaveBehind) {
   EXPECT_EQ(init.body, "{\"app\":\"Moravent Kramo Studio\",\"dataPath\":\"" + dir.path() +
                            "\",\"project\":null,\"revision\":0,\"stateError\":\"\",\"version\":\"1.2.0\"}\n");
 
-  // Numbers, escapes and key order survive exactly; only white space changes.
+  // The project is stored exactly as posted: numbers, escapes, key order, spacing.
   std::string first = project(R"("z":1.50e+3,"big":123456789012345678901234567890,"s":"\u00e9<b>&","a":[ ])");
   Response r1 = host->call("POST", "api/autosave", save(0, first));
   ASSERT_EQ(r1.status, 200) << r1.body;
   std::string file1 = readFile(ws());
   EXPECT_EQ(r1.body, "{\"path\":\"" + ws() + "\",\"revision\":1,\"sha256\":\"" + sha256Hex(file1) + "\"}\n");
-  EXPECT_EQ(file1.substr(0, 32), "{\n  \"revision\": 1,\n  \"project\": ");
-  EXPECT_NE(file1.find("\n    \"z\": 1.50e+3,\n    \"big\": 123456789012345678901234567890,"), std::string::npos);
-  EXPECT_NE(file1.find(R"("s": "\u00e9\u003cb\u003e\u0026")"), std::string::npos);
-  EXPECT_NE(file1.back(), '\n');
+  EXPECT_EQ(file1, "{\"revision\":1,\"project\":" + first + "}");
   EXPECT_FALSE(exists(bak()));
   EXPECT_EQ(host->call("GET", "api/backup").status, 404);
 
@@ -59,8 +56,8 @@ TEST_F(Workspace, SavesWithRevisionsAndKeepsTheBackupOneSaveBehind) {
   Response backup = host->call("POST", "api/backup");
   EXPECT_EQ(backup.body, "{\"revision\":1,\"project\":" + compactFirst + "}\n");
 
-  EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"session.json", "studio.log", "workspace.json",
-                                                           "workspace.json.bak"}));
+  EXPECT_EQ(listDir(dir.path()), (std::vector<std::string>{"session.json", "studio.lock", "studio.log",
+                                                           "workspace.json", "workspace.json.bak"}));
 }
 
 TEST_F(Workspace, NoticesAWorkspaceFileChangedBehindItsBack) {
@@ -80,24 +77,6 @@ TEST_F(Workspace, NoticesAWorkspaceFileChangedBehindItsBack) {
   EXPECT_EQ(readFile(ws()), damaged);
 }
 
-TEST_F(Workspace, RefusesAProjectThatWouldBeTooLargeOnceStored) {
-  ASSERT_EQ(host->call("POST", "api/autosave", save(0, project())).status, 200);
-  std::string before = readFile(ws());
-  // 8 MB as posted; one element per line once indented, 36 MB.
-  std::string ones;
-  for (int i = 0; i < 4000000; ++i) ones += i ? ",1" : "1";
-  Response r = host->call("POST", "api/autosave", save(1, project("\"ones\":[" + ones + "]")));
-  EXPECT_EQ(r.status, 400);
-  EXPECT_EQ(r.body.substr(0, 200), "{\"error\":\"Project size is invalid\"}\n");
-  EXPECT_TRUE(readFile(ws()) == before);
-  // Deep nesting: 42 kB as posted, some 40 MB once indented; refused the same way.
-  std::string deep = std::string(990, '[') + ones.substr(0, 39999) + std::string(990, ']');
-  r = host->call("POST", "api/autosave", save(1, project("\"deep\":" + deep)));
-  EXPECT_EQ(r.body, "{\"error\":\"Project size is invalid\"}\n");
-  EXPECT_TRUE(readFile(ws()) == before);
-  EXPECT_EQ(host->call("POST", "api/autosave", save(1, project())).status, 200);
-}
-
 TEST_F(Workspace, RefusesBadBodiesAndEnvelopesWithoutWriting) {
   struct Case {
     std::string body;
@@ -111,6 +90,8 @@ TEST_F(Workspace, RefusesBadBodiesAndEnvelopesWithoutWriting) {
       {"{\"revision\":0,\"project\":null}", "Project size is invalid"},
       {"{\"revision\":0,\"project\":{\"format\":\"moravent-kramo\",\"version\":2,\"products\":[],\"packages\":[],\"categories\":[]}}", "Unsupported project format"},
       {"{\"revision\":0,\"project\":{\"format\":\"moravent-kramo\",\"version\":1,\"products\":[],\"packages\":[]}}", "Incomplete project structure"},
+      {"{\"revision\":0,\"project\":" + project("\"name\":\"A\xff\xc0\x80" "B\"") + "}",
+       "Text is not valid UTF-8 at byte 116 of the request. Nothing was stored."},
   };
   for (const auto& c : cases) {
     Response r = host->call("POST", "api/autosave", c.body);
@@ -150,7 +131,7 @@ TEST_F(Workspace, RestoreMakesTheBackupCurrentUnderANewRevision) {
   EXPECT_EQ(none.status, 500);
   EXPECT_NE(none.body.find("workspace.json.bak: No such file or directory"), std::string::npos) << none.body;
   EXPECT_EQ(readFile(ws()), before);
-  EXPECT_EQ(listDir(dir.path()).size(), 3u);
+  EXPECT_EQ(listDir(dir.path()).size(), 4u);
 
   ASSERT_EQ(host->call("POST", "api/autosave", save(1, project("\"n\":2"))).status, 200);
   ASSERT_EQ(host->call("POST", "api/autosave", save(2, project("\"n\":3"))).status, 200);
@@ -168,7 +149,7 @@ TEST_F(Workspace, RestoreMakesTheBackupCurrentUnderANewRevision) {
     if (n.rfind("workspace-before-restore-", 0) == 0) copies.push_back(n);
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(readFile(dir / copies[0]), current);
-  EXPECT_NE(readFile(ws()).find("\"revision\": 4"), std::string::npos);
+  EXPECT_EQ(readFile(ws()).rfind("{\"revision\":4,", 0), 0u);
 
   // Again: the same project under a new revision, a second copy.
   EXPECT_EQ(host->call("POST", "api/restore").body, "{\"revision\":5,\"project\":" + project("\"n\":2") + "}\n");
@@ -203,7 +184,7 @@ TEST_F(Workspace, ADamagedBackupIsNeitherServedNorRestored) {
     }
     EXPECT_EQ(readFile(ws()), current);
     EXPECT_EQ(readFile(bak()), c.file);
-    EXPECT_EQ(listDir(dir.path()).size(), 4u);  // no before-restore copy
+    EXPECT_EQ(listDir(dir.path()).size(), 5u);  // no before-restore copy
   }
 }
 
@@ -227,7 +208,7 @@ TEST_F(Workspace, ARevisionAtItsLimitIsNeverWrappedAround) {
     EXPECT_EQ(r.status, 500);
     EXPECT_EQ(r.body, refused);
     EXPECT_EQ(readFile(ws()), current);
-    EXPECT_EQ(listDir(dir.path()).size(), 4u);  // no before-restore copy
+    EXPECT_EQ(listDir(dir.path()).size(), 5u);  // no before-restore copy
   }
 }
 

@@ -1,0 +1,42 @@
+#include "spare_buffer.h"
+
+#include <mutex>
+
+namespace kramo::spare {
+namespace {
+std::mutex mu;
+std::string kept;
+}  // namespace
+
+std::string take(size_t size) {
+  std::string out;
+  {
+    std::lock_guard lock(mu);
+    if (kept.capacity() >= size) out.swap(kept);
+  }
+  out.clear();
+  // Reserved room is only touched (and paid for) when it is used.
+  if (out.capacity() < size) out.reserve(size + size / 8);
+  return out;
+}
+
+void give(std::string&& buffer) {
+  if (buffer.capacity() < kKeepFrom) return;
+  std::string dropped;
+  {
+    std::lock_guard lock(mu);
+    if (buffer.capacity() <= kept.capacity()) return;
+    dropped.swap(kept);
+    kept.swap(buffer);
+  }
+}
+
+void release() {
+  std::string dropped;  // freed after the lock is let go
+  {
+    std::lock_guard lock(mu);
+    dropped.swap(kept);
+  }
+}
+
+}  // namespace kramo::spare
