@@ -1,8 +1,10 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  CURRENCIES, FILES, PACKAGE_FIELDS, PRODUCT_FIELDS,
+  CURRENCIES, FILES, MAX_TEXT, PACKAGE_FIELDS, PRODUCT_FIELDS,
 } from '../../web/core/layout.mjs';
+import { importShop } from '../../web/core/shopimport.mjs';
+import { exampleShop } from '../fixtures/shop/shop.mjs';
 import {
   assertProject, clone, fromJSON, newProject, projectJSON, uid,
 } from '../../web/core/project.mjs';
@@ -150,9 +152,51 @@ describe('project file', () => {
     assert.equal(strip(projectJSON(p)), strip(text));
   });
 
-  test('fromJSON refuses bad syntax with the parser message and bad documents', () => {
-    assert.throws(() => fromJSON('{"format":'), SyntaxError);
+  test('fromJSON refuses a text that is not JSON naming the file, and bad documents', () => {
+    assert.throws(() => fromJSON('{"format":', 'Shop.mvkramo'), { message: 'Shop.mvkramo is not a project file (not valid JSON).' });
+    assert.throws(() => fromJSON('\ufeff{}'), { message: 'The file is not a project file (not valid JSON).' });
     assert.throws(() => fromJSON('{"format":"moravent-kramo","version":2}'), /^Error: Unknown project\./);
     assert.throws(() => projectJSON({}), /Unknown project\./);
+  });
+
+  test('fromJSON holds every text to what the editor writes, naming the field', () => {
+    const at = (n) => 'x'.repeat(n);
+    const cases = [
+      [(p) => { p.name = at(90); }, null],
+      [(p) => { p.name = at(91); }, 'Project name has 91 characters; at most 90 are accepted.'],
+      [(p) => { p.name = at(31457280); }, 'Project name has 31,457,280 characters; at most 90 are accepted.'],
+      [(p) => { p.name = 5; }, 'Project name must be text.'],
+      [(p) => { p.season = '22'; }, 'Target season must be 20 or 21.'],
+      [(p) => { p.currencies[1].name = at(2501); }, 'Tab name of tab profile 2 has 2,501 characters; at most 2,500 are accepted.'],
+      [(p) => { p.currencies[0].label = at(2501); }, 'Client currency label of tab profile 1 has 2,501 characters; at most 2,500 are accepted.'],
+      [(p) => { p.packages[0].c[6] = at(2500); p.packages[0].comment = at(2500); }, null],
+      [(p) => { p.packages[0].c[6] = at(2501); }, 'IBSPackage.txt field 6 in package row 1 has 2,501 characters; at most 2,500 are accepted.'],
+      [(p) => { p.products[0].s[1] = at(2501); }, 'CashShopProduct.txt field 1 in product row 1 has 2,501 characters; at most 2,500 are accepted.'],
+      [(p) => { p.categories[5].c[1] = at(2501); }, 'IBSCategory.txt field 1 in category row 6 has 2,501 characters; at most 2,500 are accepted.'],
+      [(p) => { p.products[0].comment = at(2501); }, 'Comment of product row 1 has 2,501 characters; at most 2,500 are accepted.'],
+    ];
+    for (const [change, message] of cases) {
+      const p = newProject('Shop');
+      p.products.push(product(uid()));
+      p.packages.push(pkg(uid()));
+      change(p);
+      const text = JSON.stringify(p);
+      if (message) assert.throws(() => fromJSON(text), { message }, message);
+      else assert.equal(fromJSON(text).name, p.name);
+    }
+  });
+
+  test('every text an import takes opens again; the import refuses one character more', () => {
+    const shop = exampleShop();
+    const withDescription = (length) => ({
+      ...shop,
+      'IBSPackage.txt': shop['IBSPackage.txt'].replace('@Jewel of Bless@170@100@@', `@Jewel of Bless@170@100@${'d'.repeat(length)}@`),
+    });
+    const p = importShop(withDescription(MAX_TEXT));
+    assert.equal(fromJSON(projectJSON(p)).packages[0].c[6].length, MAX_TEXT);
+    assert.throws(() => importShop(withDescription(MAX_TEXT + 1)),
+      { message: 'IBSPackage.txt, line 1: field 6 holds 2501 characters; at most 2500 are accepted.' });
+    const comment = { ...shop, 'CashShopProduct.txt': shop['CashShopProduct.txt'].replace('// Jewel of Bless', `// ${'c'.repeat(MAX_TEXT + 1)}`) };
+    assert.throws(() => importShop(comment), /^Error: CashShopProduct\.txt, line 1: the comment holds 2501 characters/);
   });
 });

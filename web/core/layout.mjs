@@ -142,3 +142,9 @@ export const MAX_PRODUCTS = 60000;
 export const MAX_PACKAGES = 60000;
 export const MAX_CATEGORIES = 10000;
 export const MAX_ROOT = 65535;
+// Text limits: a project name as its forms take it; one value of a game file
+// (and a line's comment) as the longest text field of the forms, the offer
+// description, takes it. An import refuses longer values, and so does opening
+// a project file.
+export const MAX_PROJECT_NAME = 90;
+export const MAX_TEXT = 2500;

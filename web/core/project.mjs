@@ -1,8 +1,8 @@
 // The project document: one JSON object that holds a whole shop, its imported
 // file texts, settings and history. Created here, tested here, written here.
 import {
-  CURRENCIES, FILES, FILE_ROWS, MAX_CATEGORIES, MAX_PACKAGES, MAX_PRODUCTS, MAX_ROOT, SHAPES,
-  packageColumns,
+  CURRENCIES, FILES, FILE_ROWS, MAX_CATEGORIES, MAX_PACKAGES, MAX_PRODUCTS, MAX_PROJECT_NAME, MAX_ROOT,
+  MAX_TEXT, SHAPES, packageColumns,
 } from './layout.mjs';
 
 export const PROJECT_FORMAT = 'moravent-kramo';
@@ -121,9 +121,62 @@ export function assertProject(p) {
   return p;
 }
 
-/** Reads a project file's text; a JSON syntax error keeps the platform's message. */
-export function fromJSON(text) {
-  return assertProject(JSON.parse(text));
+const count = (n) => new Intl.NumberFormat('en-US').format(n);
+
+function assertLength(text, limit, what) {
+  if (typeof text === 'string' && text.length > limit) {
+    throw new Error(`${what} has ${count(text.length)} characters; at most ${count(limit)} are accepted.`);
+  }
+}
+
+// The game file each side of a row list is written to.
+const FILE_OF = Object.fromEntries(FILES.map((file) => [`${FILE_ROWS[file].list}.${FILE_ROWS[file].side}`, file]));
+const ROW_KIND = { products: 'product', packages: 'package', categories: 'category' };
+
+/**
+ * Returns `p` when every text in it is one the editor itself could have
+ * written: the project name as its forms take it, the season as chosen, and
+ * every value that game files bring (row values, comments, tab names and
+ * currency labels) as an import takes it. Otherwise throws naming the field.
+ */
+export function assertTexts(p) {
+  if (typeof p.name !== 'string') throw new Error('Project name must be text.');
+  assertLength(p.name, MAX_PROJECT_NAME, 'Project name');
+  if (p.season !== '20' && p.season !== '21') throw new Error('Target season must be 20 or 21.');
+  p.currencies.forEach((tab, i) => {
+    assertLength(tab.name, MAX_TEXT, `Tab name of tab profile ${i + 1}`);
+    assertLength(tab.label, MAX_TEXT, `Client currency label of tab profile ${i + 1}`);
+  });
+  for (const list of ['products', 'packages', 'categories']) {
+    p[list].forEach((row, i) => {
+      const where = `${ROW_KIND[list]} row ${count(i + 1)}`;
+      for (const side of ['s', 'c']) {
+        const values = row[side];
+        if (!values) continue;
+        for (let k = 0; k < values.length; k += 1) {
+          if (values[k].length <= MAX_TEXT) continue;
+          assertLength(values[k], MAX_TEXT, `${FILE_OF[`${list}.${side}`] ?? `Value list ${side}`} field ${k} in ${where}`);
+        }
+      }
+      assertLength(row.comment, MAX_TEXT, `Comment of ${where}`);
+    });
+  }
+  return p;
+}
+
+/**
+ * Reads a project file's text: `fileName` is named when the text is no JSON;
+ * then the document test and the text test.
+ */
+export function fromJSON(text, fileName = 'The file') {
+  let p;
+  try {
+    p = JSON.parse(text);
+  } catch (error) {
+    if (error instanceof SyntaxError) throw new Error(`${fileName} is not a project file (not valid JSON).`);
+    throw error;
+  }
+  return assertTexts(assertProject(p));
 }
 
 /** The text of a project file: two-space JSON, `updatedAt` set to the writing time. */

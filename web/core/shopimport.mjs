@@ -6,7 +6,7 @@
 // export can write it back unchanged.
 import {
   CATEGORY_COL, CURRENCIES, FILES, IBS_PACKAGE_COL, IBS_PRODUCT_COL, MAX_CATEGORIES, MAX_PACKAGES, MAX_PRODUCTS,
-  MAX_ROOT, PACKAGE_COL, PRODUCT_COL, SHAPES, isServerFile,
+  MAX_ROOT, MAX_TEXT, PACKAGE_COL, PRODUCT_COL, SHAPES, isServerFile,
 } from './layout.mjs';
 import { decodeBytes } from './encoding.mjs';
 import { assertProject, clone, newProject, uid } from './project.mjs';
@@ -150,6 +150,15 @@ export function parseDocument(text, name, newId = uid, fault = stopAtFirst) {
     if (bad) {
       lines.push({ raw, eol });
       fault(lineNo, `${name}, line ${lineNo}: ${server ? 'invalid numeric value.' : 'ID invalid.'}`, raw);
+      return;
+    }
+    // No form of the editor holds a longer text, and a project file holding one is refused.
+    const long = raw.length > MAX_TEXT ? values.findIndex((value) => value.length > MAX_TEXT) : -1;
+    if (long >= 0 || comment.length > MAX_TEXT) {
+      lines.push({ raw, eol });
+      const what = long >= 0 ? `field ${long}` : 'the comment';
+      const length = long >= 0 ? values[long].length : comment.length;
+      fault(lineNo, `${name}, line ${lineNo}: ${what} holds ${length} characters; at most ${MAX_TEXT} are accepted.`, raw);
       return;
     }
     const record = { raw, eol, id: newId(), fields: values.slice(), comment };
