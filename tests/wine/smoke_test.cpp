@@ -193,7 +193,7 @@ TEST(WineHost, ServesSavesRestoresExportsAndQuitsInANonAsciiFolder) {
   EXPECT_EQ(host->waitExit(60), 0);
   EXPECT_EQ(host->errors(), "");
   // Nothing but the expected files is left in the workspace.
-  EXPECT_EQ(listDir(data), (std::vector<std::string>{"Exports", "session.json", "studio.log", copies[0],
+  EXPECT_EQ(listDir(data), (std::vector<std::string>{"Exports", "session.json", "studio.lock", "studio.log", copies[0],
                                                      "workspace.json", "workspace.json.bak"}));
 }
 
