@@ -268,7 +268,7 @@ describe('shop import and export', () => {
         'The project exceeds 32 MB.'],
     ];
     const schema = await page.locator('#schema-state').innerText();
-    const undoSteps = await page.evaluate(() => import('./app.mjs').then((m) => m.state.past.length));
+    const undoSteps = await page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length));
     for (const [label, input, paths, message] of cases) {
       await page.locator(`#${input}`).setInputFiles(paths);
       await toastWith(page, message).waitFor();
@@ -276,7 +276,7 @@ describe('shop import and export', () => {
       assert.equal(await page.locator('#schema-state').innerText(), schema, label);
       assert.equal(await page.locator('#save-state').innerText(), SAVED, `${label}: status restored`);
     }
-    assert.equal(await page.evaluate(() => import('./app.mjs').then((m) => m.state.past.length)), undoSteps);
+    assert.equal(await page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length)), undoSteps);
     assert.deepEqual(page.pageErrors, []);
   });
 });
@@ -290,7 +290,7 @@ describe('project file, new project and backup restore', () => {
     const cases = [
       ['', 0, 0], ['a', 1, 1], ['a\r\n', 1, 1], ['a\r\n\nb\rc', 4, 4], ['x\n'.repeat(500), 500, 500], ['x\n'.repeat(500) + 'y', 501, 500],
     ];
-    const got = await page.evaluate((texts) => import('./app/filesview.mjs').then((m) => texts.map((text) => {
+    const got = await page.evaluate((texts) => import('./app/views/files/index.mjs').then((m) => texts.map((text) => {
       const { count, head } = m.scanLines(text);
       return [count, head.length];
     })), cases.map(([text]) => text));
@@ -307,7 +307,7 @@ describe('project file, new project and backup restore', () => {
       ['x'.repeat(79) + '𝐀', 'x'.repeat(79)], // no half of a surrogate pair at the cut
       ['y'.repeat(100), 'y'.repeat(80)],
     ];
-    const got = await page.evaluate((names) => import('./app/flows.mjs')
+    const got = await page.evaluate((names) => import('./app/flows/common.mjs')
       .then((m) => names.map((name) => m.safeName(name))), cases.map(([name]) => name));
     assert.deepEqual(got, cases.map(([, want]) => want));
   });

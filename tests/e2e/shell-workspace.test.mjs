@@ -87,7 +87,7 @@ describe('host calls', () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
       const outcomes = await page.evaluate(async () => {
-        const app = await import('./app.mjs');
+        const app = await import('./app/session/saving.mjs');
         const attempt = (path, body) => app.api(path, body).then((reply) => ({ reply }), (error) => ({ error: error.message }));
         return {
           unknownRoute: await attempt('no-such-route', {}),

@@ -189,9 +189,10 @@ describe('history', () => {
       await saveSettings(page, { projectName: 'Applied name' });
       await saved(page);
       await page.evaluate(async () => {
-        const app = await import('./app.mjs');
-        app.state.dirty = true; // what the inspector sets while its form holds unapplied input
-        app.status();
+        const { state } = await import('./app/session/state.mjs');
+        const { status } = await import('./app/session/saving.mjs');
+        state.dirty = true; // what the inspector sets while its form holds unapplied input
+        status();
       });
       assert.equal(await page.locator('#save-state').textContent(), 'Unapplied changes in the inspector');
       assert.match(await page.locator('#save-dot').getAttribute('class'), /busy/);
@@ -211,7 +212,7 @@ describe('history', () => {
       answer(true);
       await page.locator('#undo').click();
       assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
-      assert.equal(await page.evaluate(async () => (await import('./app.mjs')).state.dirty), false);
+      assert.equal(await page.evaluate(async () => (await import('./app/session/state.mjs')).state.dirty), false);
       assert.deepEqual(asked, Array(3).fill('You have unapplied changes in the inspector. Discard them? Use “Apply changes” to keep them.'));
     });
   });
@@ -220,7 +221,7 @@ describe('history', () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
       const outcome = await page.evaluate(async () => {
-        const app = await import('./app.mjs');
+        const app = { ...(await import('./app/session/state.mjs')), ...(await import('./app/session/history.mjs')) };
         const before = { past: app.state.past.length, generation: app.state.generation, p: app.state.p };
         let message = '';
         try {
@@ -250,7 +251,7 @@ describe('Project & guide', () => {
       assert.match(builtIn, /^[\d,]+ items • [\d,]+ option definitions • [\d,]+ socket items$/);
 
       await page.evaluate(async () => {
-        const app = await import('./app.mjs');
+        const app = await import('./app/session/history.mjs');
         app.commit('Import catalog', (p) => {
           p.catalogOverride = { version: 1, items: [{ code: 0, name: 'Kris' }, { code: 1, name: 'Short Sword' }], options: { 0: [] }, sockets: {} };
         });

@@ -82,3 +82,38 @@ export async function confirm(title, text, button = 'Confirm') {
   closeModal();
   return choice === 'confirm';
 }
+
+/** The refusal banner at the top of a dialog body. */
+export const dangerBanner = (message) => (message
+  ? `<div class="banner danger" role="alert">${esc(message)}</div>` : '');
+
+/**
+ * A dialog that stays open until its change succeeds. `body(values)` builds
+ * the body from the entered values; `read(dialog, values)` takes them back
+ * from the form. On the button `submit` names, `apply(values)` runs: when it
+ * throws, the dialog is shown again with the entered values and the message
+ * in a danger banner, so nothing typed is lost. Any other button but "cancel"
+ * closes the dialog and resolves with {choice, values}; cancel, close and
+ * Escape resolve with null. On success: {choice: submit, values, result}.
+ */
+export async function formDialog({ title, body, buttons, submit, read, apply, values, wide = false }) {
+  let current = values;
+  let failure = '';
+  for (;;) {
+    const choice = await modal(title, dangerBanner(failure) + body(current), buttons, wide);
+    if (choice === null) return null;
+    const dialog = $('#dialog');
+    if (read) current = read(dialog, current);
+    if (choice !== submit) {
+      closeModal();
+      return choice === 'cancel' ? null : { choice, values: current };
+    }
+    try {
+      const result = await apply(current);
+      closeModal();
+      return { choice, values: current, result };
+    } catch (error) {
+      failure = error?.message || String(error);
+    }
+  }
+}

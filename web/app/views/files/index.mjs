@@ -1,9 +1,11 @@
 // The Export files view: the exact text of each of the five game files as the
 // export writes it, with its encoding, byte size and line count, and the
 // download of one file's export bytes.
-import { state, render, head, btn, esc, fmt } from '../app.mjs';
-import { FILES, renderFile, exportFiles, exportEncoding } from '../core.mjs';
-import { download, bytesOf } from './flows.mjs';
+import { FILES, renderFile, exportFiles, exportEncoding } from '../../../core.mjs';
+import { state } from '../../session/state.mjs';
+import { head, btn, esc, fmt } from '../../kit/markup.mjs';
+import { download, bytesOf } from '../../flows/common.mjs';
+import { registerView, render } from '../../registry.mjs';
 
 export const PREVIEW_LINES = 500;
 
@@ -70,18 +72,21 @@ export function renderFiles() {
     + 'the editable project and configuration. The game uses the five exported TXT files in the Client and Server folders.</div>';
 }
 
-export const views = {
-  files: { render: renderFiles },
-};
-
-export const actions = {
-  'file-tab': (event, element) => {
-    if (!FILES.includes(element.dataset.file)) return;
-    state.currentFile = element.dataset.file;
-    render();
+registerView({
+  key: 'files',
+  title: 'Export files',
+  icon: 'files',
+  render: renderFiles,
+  state: { currentFile: FILES[0] },
+  actions: {
+    'file-tab': (event, element) => {
+      if (!FILES.includes(element.dataset.file)) return;
+      state.currentFile = element.dataset.file;
+      render();
+    },
+    'download-txt': () => {
+      const name = FILES.includes(state.currentFile) ? state.currentFile : FILES[0];
+      download(bytesOf(exportFiles(state.p), name), name, 'application/octet-stream');
+    },
   },
-  'download-txt': () => {
-    const name = FILES.includes(state.currentFile) ? state.currentFile : FILES[0];
-    download(bytesOf(exportFiles(state.p), name), name, 'application/octet-stream');
-  },
-};
+});

@@ -1,9 +1,14 @@
 // The Validation view: every issue of the structural checks of the last
 // render, whether errors block the export, and the jump from an issue to the
 // offer, product or category it names.
-import * as app from '../app.mjs';
-import { state, render, toast, navigate, hasDirtyGuard, head, btn, icon, esc, fmt } from '../app.mjs';
-import { productUsage } from '../core.mjs';
+import { productUsage } from '../../../core.mjs';
+import { state } from '../../session/state.mjs';
+import { hasDirtyGuard } from '../../session/history.mjs';
+import { head, btn, icon, esc, fmt } from '../../kit/markup.mjs';
+import { toast } from '../../kit/dialogs.mjs';
+import {
+  registerView, render, open, canOpen,
+} from '../../registry.mjs';
 
 const UNUSED_PRODUCT = 'Unused product: preserved in the files. View the preview or correct the source before importing.';
 
@@ -53,11 +58,11 @@ function showIssueEntry(index) {
 /** Opens an offer in the Shop view; false when the user kept unapplied changes. */
 async function openOffer(packageId, index) {
   if (!(await hasDirtyGuard())) return false;
-  if (typeof app.chooseOffer !== 'function') {
+  if (!canOpen('offer')) {
     showIssueEntry(index);
     return false;
   }
-  await app.chooseOffer(packageId);
+  await open('offer', packageId);
   return state.packageId === packageId;
 }
 
@@ -85,7 +90,7 @@ export async function jumpIssue(index) {
     }
   } else if (p.categories.some((row) => row.id === id)) {
     try {
-      await (typeof app.categoriesDialog === 'function' ? app.categoriesDialog() : navigate('categories'));
+      await open('categories');
     } catch (error) {
       toast(error?.message || String(error), 'error');
     }
@@ -94,14 +99,16 @@ export async function jumpIssue(index) {
   toast(UNUSED_PRODUCT, 'warning');
 }
 
-export const views = {
-  check: { render: renderChecks },
-};
-
-export const actions = {
-  recheck: () => {
-    render();
-    toast('Validation updated.');
+registerView({
+  key: 'check',
+  title: 'Validation',
+  icon: 'check',
+  render: renderChecks,
+  actions: {
+    recheck: () => {
+      render();
+      toast('Validation updated.');
+    },
+    issue: (event, element) => jumpIssue(Number(element.dataset.index)),
   },
-  issue: (event, element) => jumpIssue(Number(element.dataset.index)),
-};
+});

@@ -1,5 +1,6 @@
-// The client's global state: one object, so that every view module can read
-// and assign the same fields (module bindings cannot be assigned from outside).
+// The client's global state: one object, so that every module can read and
+// assign the same fields (module bindings cannot be assigned from outside).
+// Views add the fields that only they use when they register (registry.mjs).
 export const state = {
   p: null,                 // the open project; replaced, never edited in place
   baseCatalog: null,       // catalog.json as shipped
@@ -10,16 +11,11 @@ export const state = {
   stateBroken: false,      // the host could not read workspace.json at start
   view: 'store',
   curKey: '',              // current main tab (currencies key)
-  catFilter: '',
-  search: '',
-  storePage: 0,
-  catalogPage: 0,
-  catalogSearch: '',
-  catalogSection: '',
-  catalogClass: '',
-  packageId: '',
-  productId: '',
-  batch: new Set(),
+  catFilter: '',           // selected category ID as text; empty for all
+  packageId: '',           // selected offer
+  productId: '',           // selected product of that offer
+  batch: new Set(),        // offers ticked for the bulk tools
+  pendingMember: null,     // offer that the next catalog pick joins as a component
   past: [],                // undo entries {p, label}, newest last
   future: [],              // redo entries {p, label}, newest last
   dirty: false,            // the inspector holds unapplied input
@@ -29,8 +25,6 @@ export const state = {
   generation: 0,           // changes scheduled for saving so far
   savedGeneration: -1,     // generation the host last confirmed as stored
   saveError: '',
-  pendingMember: null,
-  currentFile: 'CashShopProduct.txt',
-  checkedIssues: [],
+  checkedIssues: [],       // issues of the checks for the project on screen
   ready: false,            // shell shown; status bar and heartbeat active
 };

@@ -1,7 +1,10 @@
-// The Shop, Tabs / categories and Item catalog views arrive in a later version.
-// Until then their navigation entries lead to a page that says so and shows
-// what the project holds, and their element actions answer with a notice.
-import { state, head, btn, icon, esc, fmt, toast } from '../app.mjs';
+// Views and tools that arrive in a later version. Until then their navigation
+// entries lead to a page that says so and shows what the project holds, and
+// their element actions answer with a notice.
+import { state } from '../session/state.mjs';
+import { head, btn, icon, esc, fmt } from '../kit/markup.mjs';
+import { toast } from '../kit/dialogs.mjs';
+import { registerView, registerTools, hasAction } from '../registry.mjs';
 
 const LATER = 'This view arrives in the next version of Kramo Studio.';
 
@@ -25,24 +28,28 @@ function placeholder(eyebrow, title, text, mark) {
     + `<div class="row">${btn('Validation', 'nav-check')}${btn('Export files', 'nav', 'secondary', { 'data-view': 'files' })}</div></div></div>`;
 }
 
-export const views = {
-  store: { render: placeholder('SHOP', 'Offers of the open project', 'Offers, variants and bundles of every main tab.', 'store') },
-  categories: { render: placeholder('TABS & CATEGORIES', 'Main tabs and categories', 'The tab bar of the in-game shop and the categories inside each tab.', 'catalog') },
-  catalog: { render: placeholder('ITEM CATALOG', 'Items of the game', 'Browse the active catalog and add items as offers.', 'box') },
-};
+/** Registers a view that arrives in a later version. */
+export function laterView(key, title, iconName, eyebrow, heading, text) {
+  registerView({ key, title, icon: iconName, render: placeholder(eyebrow, heading, text, iconName) });
+}
 
-export const actions = {};
-
-/** Element actions that belong to the views above and their tools. */
-export const LATER_ACTIONS = [
+/** Element actions that belong to views and tools of a later version. */
+const LATER_ACTIONS = [
   'currency', 'rubric-add', 'rubric-edit', 'rubric-delete', 'rubric-order', 'rubric-open',
   'category-add', 'category-edit', 'category-delete', 'category-copy', 'category-order',
   'category-select', 'category-open', 'batch-category', 'currencies', 'batch-prices', 'batch-bundle',
   'select-offer', 'add-item', 'duplicate', 'delete', 'add-variant', 'remove-variant', 'add-member',
   'remove-member', 'reset-options', 'quantity-helper', 'quantity-50', 'all-excellent', 'no-excellent',
-  'duration', 'catalog-import', 'catalog-folder', 'catalog-files',
+  'duration', 'catalog-import', 'catalog-folder', 'catalog-files', 'catalog-add', 'cancel-member',
+  'store-prev', 'store-next', 'catalog-prev', 'catalog-next', 'batch-clear',
 ];
 
-export function notAvailableYet() {
+function notAvailableYet() {
   toast(LATER, 'warning');
+}
+
+/** After every view has registered: the actions nobody answers yet say so. */
+export function answerLaterActions() {
+  const missing = LATER_ACTIONS.filter((name) => !hasAction(name));
+  registerTools({ actions: Object.fromEntries(missing.map((name) => [name, notAvailableYet])) });
 }

@@ -1,7 +1,6 @@
 // Markup helpers shared by every view. Views are HTML text rebuilt in full on
 // each render, so every value that comes from a project or a file passes `esc`.
-import * as core from '../core.mjs';
-import { state } from './state.mjs';
+import { readNumber } from '../../core.mjs';
 import { icon } from './icons.mjs';
 
 export { icon };
@@ -14,15 +13,15 @@ export function esc(value) {
   return value == null ? '' : String(value).replace(/[&<>"']/g, (c) => ESCAPES[c]);
 }
 
-/** Column text to number: blanks around it ignored, empty reads 0, anything else NaN. */
-export const N = (value) => Number(value == null ? '' : value);
+/** Column text to number: the model's one reader (blanks ignored, empty reads 0, else NaN). */
+export const N = readNumber;
 export const S = (value) => (value == null ? '' : String(value));
 
 const grouping = new Intl.NumberFormat('en-US');
 export const fmt = (number) => grouping.format(number);
 
 // Attributes may come as ready markup or as a map of name to value.
-function attrs(extra) {
+export function attrs(extra) {
   if (!extra) return '';
   if (typeof extra === 'string') return ' ' + extra;
   return Object.entries(extra)
@@ -55,28 +54,4 @@ export function selectField(name, label, rows, value, attributes) {
 /** Page head of a view; the description is markup. */
 export function head(eyebrow, title, description, actions = '') {
   return `<div class="page-head"><div><div class="eyebrow">${esc(eyebrow)}</div><h1>${esc(title)}</h1><p>${description}</p></div><div class="row wrap">${actions}</div></div>`;
-}
-
-export const selectedPackage = () => state.p?.packages.find((row) => row.id === state.packageId);
-export const selectedProduct = () => state.p?.products.find((row) => row.id === state.productId);
-
-export function currentCurrency() {
-  const p = state.p;
-  if (!p) return undefined;
-  return p.currencies.find((c) => c.key === state.curKey) || core.orderedRubrics(p)[0];
-}
-
-/** Every category of every main tab, tabs and categories each in display order. */
-export function subcategories() {
-  const p = state.p;
-  return core.orderedRubrics(p).flatMap((tab) => core.orderedCategories(p, tab.root));
-}
-
-/** [category ID, "tab / category"] rows for category pickers. */
-export function categoryRows() {
-  const tabs = state.p.currencies;
-  return subcategories().map((row) => {
-    const tab = tabs.find((t) => N(t.root) === N(row.c[4]));
-    return [S(row.c[0]), `${tab ? tab.name : '?'} / ${row.c[1]}`];
-  });
 }

@@ -1,10 +1,14 @@
 // Project & guide: the project's own settings, where the workspace lives and
 // how it is protected, the currency codes of the tabs, the active catalog, the
 // publishing guide and the recent changes.
+import { state } from '../../session/state.mjs';
+import { commit } from '../../session/history.mjs';
+import { api } from '../../session/saving.mjs';
 import {
-  state, head, btn, esc, fmt, selectOptions, api, commit, confirm, toast,
-} from '../app.mjs';
-import * as flows from './flows.mjs';
+  head, btn, esc, fmt, selectOptions,
+} from '../../kit/markup.mjs';
+import { confirm, toast } from '../../kit/dialogs.mjs';
+import { registerView } from '../../registry.mjs';
 
 const ENCODINGS = [
   ['', 'Keep each file\'s original encoding'],
@@ -111,13 +115,15 @@ async function resetCatalog() {
   if (yes) commit('Restore original catalog', (p) => { delete p.catalogOverride; });
 }
 
-export const views = { settings: { render: renderSettings } };
-
-export const actions = {
-  'open-workspace': () => api('open-workspace', {}),
-  'open-exports': () => api('open-exports', {}),
-  restore: () => flows.restoreBackup(),
-  'catalog-reset': resetCatalog,
-};
-
-export const forms = { 'settings-form': saveSettings };
+registerView({
+  key: 'settings',
+  title: 'Project & guide',
+  icon: 'settings',
+  render: renderSettings,
+  actions: {
+    'open-workspace': () => api('open-workspace', {}),
+    'open-exports': () => api('open-exports', {}),
+    'catalog-reset': resetCatalog,
+  },
+  forms: { 'settings-form': saveSettings },
+});

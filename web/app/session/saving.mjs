@@ -1,8 +1,7 @@
 // Talking to the local host: API calls, the status bar, the autosave chain and
 // the heartbeat that keeps the host from stopping while the window is open.
-import * as core from '../core.mjs';
 import { state } from './state.mjs';
-import { $ } from './markup.mjs';
+import { $ } from '../kit/markup.mjs';
 
 export const NOT_RESPONDING = 'The local application is not responding. Reopen Moravent Kramo Studio.';
 export const DAMAGED_WORKSPACE = 'The workspace is damaged. Restore a backup or download your project before continuing.';
@@ -68,7 +67,9 @@ export function saveNow() {
   state.saveTimer = null;
   if (state.stateBroken) return Promise.reject(new Error(DAMAGED_WORKSPACE));
   const target = state.generation;
-  const copy = core.clone(state.p);
+  // The project is replaced, never edited in place: the object on screen now
+  // is the copy this step sends, whatever changes after it.
+  const copy = state.p;
   const step = state.saving.catch(() => {}).then(async () => {
     if (state.savedGeneration >= target) return;
     status('Saving and verifying…', 'busy');

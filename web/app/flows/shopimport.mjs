@@ -1,0 +1,110 @@
+// The shop import: the five game files chosen loose or inside a zip archive,
+// checked, shown with their counts, and opened as the new project (one undo
+// step) when the user confirms.
+import { FILES, importShop } from '../../core.mjs';
+import { state } from '../session/state.mjs';
+import { hasDirtyGuard } from '../session/history.mjs';
+import { checksOf } from '../session/checks.mjs';
+import { status } from '../session/saving.mjs';
+import { esc, fmt, icon } from '../kit/markup.mjs';
+import { toast, modal, closeModal } from '../kit/dialogs.mjs';
+import {
+  LIMITS, MSG, yieldToPage, errorsOf, warningsOf, replaceAndShowShop,
+} from './common.mjs';
+
+// Accepted names compared without letter case, mapped to the name as written in FILES.
+const ACCEPTED = new Map(FILES.map((name) => [name.toLowerCase(), name]));
+const lastPart = (path) => String(path).split(/[\\/]/).pop();
+const acceptedName = (path) => ACCEPTED.get(lastPart(path).toLowerCase());
+
+/**
+ * Collects the five game files from the user's selection. Bytes are read only
+ * for candidates that are accepted, and the size bounds are tested before
+ * anything is read or extracted.
+ */
+export async function collectShopFiles(list) {
+  const chosen = new Map();
+  let total = 0;
+  const add = async (path, size, read) => {
+    const name = acceptedName(path);
+    if (!name) return;
+    if (chosen.has(name)) throw new Error(`Duplicate file ${name}. Select only one language / version.`);
+    if (total + size > LIMITS.shopFiles) throw new Error(MSG.shopFiles);
+    const bytes = await read();
+    // The real length decides, whatever size was announced before reading.
+    if (total + bytes.length > LIMITS.shopFiles) throw new Error(MSG.shopFiles);
+    total += bytes.length;
+    chosen.set(name, bytes);
+  };
+  for (const file of list) {
+    if (file.size > LIMITS.chosenFile) throw new Error(MSG.chosenFile);
+    if (/\.zip$/i.test(file.name)) {
+      await addArchive(file, add);
+    } else {
+      await add(file.name, file.size, async () => new Uint8Array(await file.arrayBuffer()));
+    }
+    await yieldToPage();
+  }
+  return chosen;
+}
+
+async function addArchive(file, add) {
+  const zip = await globalThis.JSZip.loadAsync(await file.arrayBuffer());
+  const entries = Object.values(zip.files).filter((entry) => !entry.dir && acceptedName(entry.name));
+  if (entries.length > LIMITS.archiveEntries) throw new Error(MSG.archiveSets);
+  // JSZip keeps the sizes declared by the archive's central directory only in
+  // this internal record; there is no public accessor for them.
+  const declared = (entry) => Number(entry._data?.uncompressedSize) || 0;
+  if (entries.reduce((sum, entry) => sum + declared(entry), 0) > LIMITS.shopFiles) {
+    throw new Error(MSG.archiveData);
+  }
+  for (const entry of entries) {
+    await add(entry.name, declared(entry), () => entry.async('uint8array'));
+    await yieldToPage();
+  }
+}
+
+function importCheckedBody(files, project, issues) {
+  const rows = FILES.map((name) => `<li>${icon('check', 15)}<span>${esc(name)}</span>`
+    + `<span class="muted">${fmt(files.get(name)?.length ?? 0)} bytes</span></li>`).join('');
+  const errors = errorsOf(issues).length;
+  const warnings = warningsOf(issues).length;
+  return `<ul class="check-list">${rows}</ul>`
+    + `<p><b>${fmt(project.packages.length)} offers, ${fmt(project.products.length)} products and `
+    + `${fmt(project.categories.length)} categories.</b></p>`
+    + `<p>${fmt(errors)} configuration errors, ${fmt(warnings)} warnings. `
+    + 'Import preserves values; any correction must be applied explicitly.</p>'
+    + '<p class="hint">This will replace the current workspace project. Use Undo to go back; '
+    + 'keep a .mvkramo copy for long-term storage.</p>';
+}
+
+export async function importShopFiles(list) {
+  const chosen = [...(list || [])];
+  if (!chosen.length) return;
+  if (!(await hasDirtyGuard())) return;
+  status('Checking files for import…', 'busy');
+  try {
+    await yieldToPage();
+    const files = await collectShopFiles(chosen);
+    const current = state.p;
+    const name = current.name === 'My Kramo' ? 'Moravent Kramo' : current.name;
+    const project = importShop(Object.fromEntries(files), { name });
+    // A catalog is replaced, never edited in place: the new project can share it.
+    if (current.catalogOverride) project.catalogOverride = current.catalogOverride;
+    project.season = current.season;
+    // Checked with the catalog it will have once opened, so that the first
+    // render of the opened project reuses this result.
+    const issues = checksOf(project, project.catalogOverride || state.baseCatalog);
+    await yieldToPage();
+    const choice = await modal('Import checked', importCheckedBody(files, project, issues), [
+      { id: 'cancel', label: 'Cancel' },
+      { id: 'import-open', label: 'Open this Kramo', class: 'primary' },
+    ]);
+    closeModal();
+    if (choice !== 'import-open') return;
+    if (!(await replaceAndShowShop(project, 'Import Kramo'))) return;
+    toast('All five files imported without dropping rows.');
+  } finally {
+    status();
+  }
+}

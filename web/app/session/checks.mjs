@@ -1,0 +1,37 @@
+// The checks' result for the project on screen. It is a pure function of the
+// project and the catalog, and both are replaced, never edited in place, so
+// one result serves every render until either changes: a search keystroke or
+// a page step costs no check at all.
+import { validate } from '../../core.mjs';
+import { state } from './state.mjs';
+
+let last = { p: null, catalog: null, issues: [], errors: null };
+
+function resultFor(p, catalog) {
+  if (last.p !== p || last.catalog !== catalog) {
+    last = { p, catalog, issues: validate(p, catalog), errors: null };
+  }
+  return last;
+}
+
+/** The issues of a project with a catalog, computed once per pair. */
+export const checksOf = (p, catalog) => resultFor(p, catalog).issues;
+
+/** The issues of the open project with the active catalog; also kept in `state.checkedIssues`. */
+export function currentIssues() {
+  state.checkedIssues = checksOf(state.p, state.catalog);
+  return state.checkedIssues;
+}
+
+/** Internal ids of the rows that an error-level issue names, for the open project. */
+export function errorEntities() {
+  const result = resultFor(state.p, state.catalog);
+  if (!result.errors) {
+    result.errors = new Set();
+    for (const issue of result.issues) {
+      if (issue.level !== 'error' || !issue.entity) continue;
+      result.errors.add(typeof issue.entity === 'string' ? issue.entity : issue.entity.id);
+    }
+  }
+  return result.errors;
+}
