@@ -30,6 +30,7 @@ export async function withHost(body, dataDir) {
   try {
     return await body(host);
   } finally {
+    for (const undo of host.afterTest ?? []) await undo();
     await host.stop();
   }
 }
@@ -45,6 +46,11 @@ export async function openWithHeldTimers(browser, host) {
   await page.locator('#shell').waitFor({ state: 'visible' });
   await page.clock.runFor(500);
   await saved(page);
+  // From here on time stands still until the test moves it, so a busy
+  // machine cannot fire the autosave delay or the heartbeat on its own. The
+  // clock belongs to the browser context: the next test gets it running again.
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  (host.afterTest ??= []).push(() => page.clock.resume());
   return page;
 }
 
