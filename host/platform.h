@@ -51,8 +51,9 @@ Error claimWorkspace(const std::string& dir, const std::function<void()>& whileA
 
 // Starts the application window on `url` with its profile under `dir`; does not wait.
 Error openBrowser(const std::string& url, const std::string& dir);
-// Shared by the implementations: the name of the per-workspace lock (its last 16
-// digits from the SHA-256 of `dir`) and the four arguments of the application window.
+// Shared by the implementations: the name of the per-workspace lock ("MoraventKramo_"
+// and the first 16 hex digits of the SHA-256 of `dir`) and the four arguments of the
+// application window.
 std::string instanceLockName(const std::string& dir);
 std::vector<std::string> appWindowArguments(const std::string& url, const std::string& dir);
 // Opens a folder in the desktop's file manager; does not wait.
