@@ -22,11 +22,13 @@ endif
 deps:
 	@scripts/install-deps.sh
 
-# Files of web/ that the build produces: the vendored zip library and the item icons.
+# Files of web/ that the build produces: the vendored zip and DOM-patching libraries and the item icons.
 web: deps
 	@mkdir -p web/vendor
 	@cp -p node_modules/jszip/dist/jszip.min.js web/vendor/jszip.min.js
 	@cp -p node_modules/jszip/LICENSE.markdown web/vendor/jszip.LICENSE.markdown
+	@cp -p node_modules/morphdom/dist/morphdom-esm.js web/vendor/morphdom-esm.js
+	@cp -p node_modules/morphdom/LICENSE web/vendor/morphdom.LICENSE
 	@if [ -f catalog/build-icons.mjs ]; then node catalog/build-icons.mjs; fi
 
 build: web

@@ -1,8 +1,9 @@
 // Entry of the browser client. The views register in navigation order (the
-// first one is the default view), the shared flows register their actions,
-// then the shell starts.
+// first one is the default view), the shared flows and the tab and category
+// tools register their actions, then the shell starts.
 import { start } from './app/shell.mjs';
 import './app/flows/index.mjs';
+import './app/structure/index.mjs';
 import './app/views/shop/index.mjs';
 import './app/views/tabs/index.mjs';
 import './app/views/catalog/index.mjs';

@@ -80,8 +80,8 @@ export function renderPreservingInput(id) {
   render();
   const again = document.getElementById(id);
   if (!again) return;
-  again.focus();
-  if (caret !== null) again.setSelectionRange(caret, caret);
+  if (document.activeElement !== again) again.focus();
+  if (caret !== null && again.selectionStart !== caret) again.setSelectionRange(caret, caret);
 }
 
 /** Shows another view, after the unapplied-changes guard; false when the user kept the changes. */

@@ -6,14 +6,17 @@ import {
 } from '../core.mjs';
 import { state } from './session/state.mjs';
 import { refreshCatalog } from './session/catalog.mjs';
-import { currentIssues } from './session/checks.mjs';
+import { currentIssues, currentErrorCount } from './session/checks.mjs';
+import { packagesById } from './session/selectors.mjs';
 import {
-  onProjectChange, historyMove, applyInspector,
+  onProjectChange, historyMove, applyInspector, sealProject,
 } from './session/history.mjs';
 import {
   api, status, scheduleSave, saveNow, startHeartbeat, stopHeartbeat,
 } from './session/saving.mjs';
+import morphdom from '../vendor/morphdom-esm.js';
 import { $, esc, icon } from './kit/markup.mjs';
+import { focusSelector, restoreFocus } from './kit/focus.mjs';
 import { toast, modal, confirm } from './kit/dialogs.mjs';
 import {
   viewList, currentView, action, inputHandler, changeHandler, formHandler,
@@ -35,39 +38,71 @@ function fitSelection(p) {
     const inTab = tab && orderedCategories(p, tab.root).some((row) => readNumber(row.c[CATEGORY_COL.ID]) === want);
     if (!inTab) state.catFilter = '';
   }
-  if (state.packageId && !p.packages.some((row) => row.id === state.packageId)) {
+  if (state.packageId && !packagesById(p).has(state.packageId)) {
     state.packageId = '';
     state.productId = '';
   }
 }
 
+/**
+ * Puts markup into a part of the frame. The markup is rebuilt in full, but
+ * only the elements that differ are changed in the page: the rest keeps its
+ * place, its layout, its loaded pictures, and the focus and caret of the
+ * control the user is in. (morphdom does the comparison.)
+ */
+function patch(container, html) {
+  morphdom(container, `<div>${html}</div>`, {
+    childrenOnly: true,
+    onBeforeElUpdated: (from, to) => !from.isEqualNode(to),
+  });
+}
+
+/** Sets a text (and optionally a property) of a frame element only when it differs. */
+function setText(selector, text) {
+  const el = $(selector);
+  if (el.textContent !== text) el.textContent = text;
+  return el;
+}
+
 function renderNav(errors) {
-  $('#nav').innerHTML = viewList().map(({ key, title, icon: iconName }) => {
+  patch($('#nav'), viewList().map(({ key, title, icon: iconName }) => {
     const badge = key === 'check'
       ? `<span class="count${errors ? ' bad' : ''}">${errors ? errors : '✓'}</span>` : '';
     return `<button type="button" class="nav-item${state.view === key ? ' active' : ''}" data-action="nav" data-view="${esc(key)}"`
       + `${state.view === key ? ' aria-current="page"' : ''}>${icon(iconName)}<span class="nav-title">${esc(title)}</span>${badge}</button>`;
-  }).join('');
+  }).join(''));
+}
+
+// A change of the project draws once the code that made it has finished, so
+// that the state it sets afterwards (a new selection, a category) and its own
+// call of render cost one drawing, not two.
+let drawQueued = false;
+function queueDraw() {
+  if (drawQueued) return;
+  drawQueued = true;
+  queueMicrotask(() => { if (drawQueued) draw(); });
 }
 
 /** Rebuilds navigation, bars and the current view from the project. */
 function draw() {
+  drawQueued = false;
   const p = state.p;
   if (!p) return;
   fitSelection(p);
-  const issues = currentIssues();
-  renderNav(issues.filter((issue) => issue.level === 'error').length);
+  currentIssues();
+  renderNav(currentErrorCount());
   const view = currentView();
-  $('#side-project-name').textContent = p.name;
-  $('#side-project-name').title = p.name;
-  $('#view-crumb').textContent = view.title;
-  $('#crumb-profile').textContent = 'MUDevs • S' + p.season;
+  setText('#side-project-name', p.name).title = p.name;
+  setText('#view-crumb', view.title);
+  setText('#crumb-profile', 'MUDevs • S' + p.season);
   $('#undo').disabled = !state.past.length;
   $('#redo').disabled = !state.future.length;
-  $('#schema-state').textContent = `${p.packages.length} offers • ${p.products.length} products • `
-    + (p.imported ? 'Imported profile' : 'Default profile');
-  $('#main').innerHTML = view.render();
+  setText('#schema-state', `${p.packages.length} offers • ${p.products.length} products • `
+    + (p.imported ? 'Imported profile' : 'Default profile'));
+  const focused = focusSelector(document.activeElement);
+  patch($('#main'), view.render());
   view.afterRender?.();
+  restoreFocus(focused);
   status();
 }
 
@@ -224,7 +259,7 @@ async function boot() {
     const [catalog, reply] = await Promise.all([loadCatalog(), api('init')]);
     init = reply;
     state.baseCatalog = catalog;
-    state.p = init.project ? assertProject(init.project) : newProject('Moravent Kramo');
+    state.p = sealProject(init.project ? assertProject(init.project) : newProject('Moravent Kramo'));
     state.revision = init.revision ?? 0;
     state.dataPath = init.dataPath ?? '';
     state.stateBroken = Boolean(init.stateError);
@@ -263,7 +298,7 @@ export function start() {
   // Every change of the open project is stored and drawn.
   onProjectChange(() => {
     scheduleSave();
-    draw();
+    queueDraw();
   });
   wireDocument();
   boot();

@@ -360,9 +360,7 @@ export function duplicatePackage(p, pkg) {
     copy.s[base + ref.i] = String(newGroup.get(ref.group));
     copy.s[numbers + ref.i] = String(newNumber.get(productKey(ref.group, ref.number)));
   }
-  const refs = getReferences(copy);
-  copy.c[CK.GROUPS] = refList(refs.map((r) => r.group));
-  copy.c[CK.NUMBERS] = refList(refs.map((r) => r.number));
+  syncReferenceLists(copy);
   p.packages.push(copy);
   return copy;
 }
@@ -393,4 +391,29 @@ export function convertPackageLayout(p, columns) {
   }
   p.settings = { ...(p.settings && typeof p.settings === 'object' ? p.settings : {}), packageColumns: columns };
   return p.packages.length;
+}
+
+/** Rebuilds the client group and number lists (client fields 19 and 23) from the package's slots. */
+export function syncReferenceLists(pkg) {
+  const refs = getReferences(pkg);
+  pkg.c[CK.GROUPS] = refList(refs.map((r) => r.group));
+  pkg.c[CK.NUMBERS] = refList(refs.map((r) => r.number));
+}
+
+/**
+ * Writes a product's group and number into the first empty slot of a package
+ * (both PBase and PMain reading 0) and rebuilds the client lists; the price
+ * and every other column stay. Refuses a package whose ten slots are used.
+ */
+export function addReference(pkg, product) {
+  const { base, number } = packageLayoutOf(pkg.s);
+  for (let i = 0; i < SLOTS; i += 1) {
+    if (readNumber(pkg.s[base + i]) === 0 && readNumber(pkg.s[number + i]) === 0) {
+      pkg.s[base + i] = String(product.s[P.GROUP]);
+      pkg.s[number + i] = String(product.s[P.NUMBER]);
+      syncReferenceLists(pkg);
+      return i;
+    }
+  }
+  throw new Error('A bundle can contain up to 10 components.');
 }

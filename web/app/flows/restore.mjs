@@ -3,6 +3,7 @@ import { assertProject } from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { refreshCatalog } from '../session/catalog.mjs';
 import { api } from '../session/saving.mjs';
+import { sealProject } from '../session/history.mjs';
 import { toast, confirm } from '../kit/dialogs.mjs';
 import { render } from '../registry.mjs';
 
@@ -25,7 +26,7 @@ export async function restoreBackup() {
   await settleSaves();
   const reply = await api('restore', {});
   const project = assertProject(reply.project);
-  state.p = project;
+  state.p = sealProject(project);
   state.revision = reply.revision;
   state.stateBroken = false;
   state.dirty = false;

@@ -1,5 +1,6 @@
 // Toasts and the one modal dialog of the page.
 import { $, esc, icon } from './markup.mjs';
+import { focusSelector, restoreFocus } from './focus.mjs';
 
 /** A transient message; several can stand at once. */
 export function toast(message, type = 'success') {
@@ -28,6 +29,10 @@ function keepToastsOnTop(dialog) {
 // Resolves the promise of the open dialog; null while none is waiting.
 let settle = null;
 
+// The control that opened the dialog (the first of a chain of dialogs): the
+// focus goes back to it, or to its replacement when a render replaced it.
+let opener = null;
+
 /**
  * Opens the dialog and resolves with the `data-dialog` value that was clicked.
  * "close" (and Escape) close the dialog and resolve with null; any other value
@@ -37,6 +42,7 @@ let settle = null;
 export function modal(title, body, buttons = [{ id: 'close', label: 'Close' }], wide = false) {
   const dialog = $('#dialog');
   if (dialog.open) closeModal();
+  else opener = focusSelector(document.activeElement);
   const foot = buttons.map((b) => `<button type="button" class="button ${esc(b.class || 'secondary')}" data-dialog="${esc(b.id)}"${b.disabled ? ' disabled' : ''}>${esc(b.label)}</button>`).join('');
   $('#dialog-content').innerHTML = `<div class="dialog-head"><div><div class="eyebrow">MORAVENT KRAMO STUDIO</div><h2>${esc(title)}</h2></div>`
     + `<button type="button" class="icon-button" data-dialog="close" aria-label="Close">${icon('close')}</button></div>`
@@ -53,7 +59,11 @@ export function modal(title, body, buttons = [{ id: 'close', label: 'Close' }], 
       if (value === 'close') closeModal(); else finish(value);
     };
     // Escape (or any other way the dialog closes) counts as cancel.
-    const onClose = () => { if (!dialog.open) finish(null); };
+    const onClose = () => {
+      if (dialog.open) return;
+      finish(null);
+      restoreFocus(opener);
+    };
     function finish(value) {
       dialog.removeEventListener('click', onClick);
       dialog.removeEventListener('close', onClose);
@@ -71,6 +81,7 @@ export function closeModal() {
   // Settle first: the close event arrives later, maybe after a new dialog opened.
   settle?.(null);
   if (dialog.open) dialog.close();
+  restoreFocus(opener);
 }
 
 /** True only when the confirming button was chosen. */

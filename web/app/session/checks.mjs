@@ -5,11 +5,12 @@
 import { validate } from '../../core.mjs';
 import { state } from './state.mjs';
 
-let last = { p: null, catalog: null, issues: [], errors: null };
+let last = { p: null, catalog: null, issues: [], errors: null, errorCount: 0 };
 
 function resultFor(p, catalog) {
   if (last.p !== p || last.catalog !== catalog) {
-    last = { p, catalog, issues: validate(p, catalog), errors: null };
+    const issues = validate(p, catalog);
+    last = { p, catalog, issues, errors: null, errorCount: issues.filter((issue) => issue.level === 'error').length };
   }
   return last;
 }
@@ -22,6 +23,9 @@ export function currentIssues() {
   state.checkedIssues = checksOf(state.p, state.catalog);
   return state.checkedIssues;
 }
+
+/** The number of error-level issues of the open project. */
+export const currentErrorCount = () => resultFor(state.p, state.catalog).errorCount;
 
 /** Internal ids of the rows that an error-level issue names, for the open project. */
 export function errorEntities() {

@@ -4,7 +4,8 @@
 // that the project changed (the shell saves and renders); it never draws.
 //
 // A project is replaced, never edited in place, so the project that a change
-// leaves behind can go onto the stack as it is: one copy per commit.
+// leaves behind can go onto the stack as it is: one copy per commit, and that
+// copy shares the parts that no change edits.
 import { assertProject, clone } from '../../core.mjs';
 import { state } from './state.mjs';
 import { refreshCatalog } from './catalog.mjs';
@@ -13,6 +14,36 @@ import { toast } from '../kit/dialogs.mjs';
 const HISTORY_LIMIT = 25;
 const AUDIT_LIMIT = 120;
 const DISCARD_QUESTION = 'You have unapplied changes in the inspector. Discard them? Use “Apply changes” to keep them.';
+
+// Parts of a project that no change ever edits in place: the imported
+// documents (every line of the five files as read) and the project's own
+// catalog. Commits share them with the project they copy instead of copying
+// them; they are frozen when a project comes in, so a change that tried to
+// edit them in place would fail instead of altering the history's projects.
+const SHARED_PARTS = new Set(['docs', 'catalogOverride']);
+
+function freezeDeep(value) {
+  if (value && typeof value === 'object' && !Object.isFrozen(value)) {
+    Object.freeze(value);
+    for (const inner of Object.values(value)) freezeDeep(inner);
+  }
+  return value;
+}
+
+/** Freezes the shared parts of a project that enters the session (start, import, open, restore). */
+export function sealProject(project) {
+  for (const part of SHARED_PARTS) freezeDeep(project?.[part]);
+  return project;
+}
+
+/** A working copy of a project: every part copied but the shared ones, in the same key order. */
+function workingCopy(project) {
+  const copy = {};
+  for (const [key, value] of Object.entries(project)) {
+    copy[key] = SHARED_PARTS.has(key) ? freezeDeep(value) : clone(value);
+  }
+  return copy;
+}
 
 const listeners = [];
 
@@ -60,7 +91,7 @@ export async function applyInspector() {
  */
 export function commit(label, change) {
   const kept = state.p;
-  const next = clone(kept);
+  const next = workingCopy(kept);
   const result = change(next);
   assertProject(next);
   const at = new Date().toISOString();
@@ -79,6 +110,7 @@ export function commit(label, change) {
 export function changeProject(project, label) {
   if (!hasDirtyGuard()) return false;
   assertProject(project);
+  sealProject(project);
   state.past.push({ p: state.p, label });
   state.future = [];
   state.p = project;

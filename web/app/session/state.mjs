@@ -12,6 +12,7 @@ export const state = {
   view: 'store',
   curKey: '',              // current main tab (currencies key)
   catFilter: '',           // selected category ID as text; empty for all
+  storePage: 0,            // page of the offer list, from 0
   packageId: '',           // selected offer
   productId: '',           // selected product of that offer
   batch: new Set(),        // offers ticked for the bulk tools

@@ -1,0 +1,33 @@
+// Keeping the keyboard focus where the user acted. Views are rebuilt as HTML
+// text, so the focused control is replaced by an equal one: it is found again
+// by what it is (its id, or its action and the arguments it carries).
+const ARGUMENTS = ['action', 'view', 'key', 'id', 'category', 'step', 'file', 'code', 'index', 'change', 'batch', 'dialog'];
+
+/** A selector that finds the control again after a render, or null. */
+export function focusSelector(el) {
+  if (!(el instanceof HTMLElement) || el === document.body) return null;
+  if (el.id) return `#${CSS.escape(el.id)}`;
+  const parts = ARGUMENTS.filter((name) => el.dataset[name] !== undefined)
+    .map((name) => `[data-${name}="${CSS.escape(el.dataset[name])}"]`);
+  if (el.getAttribute('name')) parts.push(`[name="${CSS.escape(el.getAttribute('name'))}"]`);
+  return parts.length ? el.tagName.toLowerCase() + parts.join('') : null;
+}
+
+/**
+ * Focuses the control that `selector` names; a control that is disabled now
+ * (the "›" of a last page) hands the focus to the nearest enabled control
+ * beside it. Does nothing when the focus already lies elsewhere on the page.
+ */
+export function restoreFocus(selector) {
+  if (!selector) return;
+  const active = document.activeElement;
+  if (active && active !== document.body && document.contains(active)) return;
+  const el = document.querySelector(selector);
+  if (!el) return;
+  if (!el.disabled) {
+    el.focus({ preventScroll: true });
+    return;
+  }
+  const around = el.parentElement?.querySelector('button:not(:disabled), input:not(:disabled), select:not(:disabled)');
+  around?.focus({ preventScroll: true });
+}

@@ -1,0 +1,105 @@
+// The offer list: filter bar, batch bar, caption, one card per offer of the
+// page, footer, and the two empty states.
+import {
+  CATEGORY_COL, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL,
+  orderedCategories, readNumber,
+} from '../../../core.mjs';
+import { state } from '../../session/state.mjs';
+import { currentCurrency } from '../../session/selectors.mjs';
+import { offerIndex, variantCount } from '../../session/offerindex.mjs';
+import { errorEntities } from '../../session/checks.mjs';
+import { pageOf } from '../../kit/pager.mjs';
+import { thumb } from '../../kit/thumb.mjs';
+import {
+  esc, fmt, icon, btn, selectOptions,
+} from '../../kit/markup.mjs';
+import { PAGE_SIZE, listOffers, footerText } from './offers.mjs';
+
+const pill = (cls, text) => `<span class="pill ${cls}">${esc(text)}</span>`;
+
+/** A column text as a number with thousands separators; text that is no number stays as written. */
+function amount(text) {
+  const value = readNumber(text);
+  return Number.isFinite(value) ? fmt(value) : String(text);
+}
+
+function filterBar(tab) {
+  const rows = tab ? orderedCategories(state.p, tab.root) : [];
+  const options = [['', 'All categories'], ...rows.map((row) => [String(readNumber(row.c[CATEGORY_COL.ID])), row.c[CATEGORY_COL.NAME]])];
+  return '<div class="filterbar">'
+    + `<label class="searchbox">${icon('search', 16)}<input id="store-search" type="search" autocomplete="off"`
+    + ` placeholder="Search by name, item code or ID…" aria-label="Search offers" value="${esc(state.search)}"></label>`
+    + `<select id="store-category" aria-label="Category">${selectOptions(options, state.catFilter)}</select>`
+    + '</div>';
+}
+
+function batchBar() {
+  if (!state.batch.size) return '';
+  return '<div class="batchbar" role="group" aria-label="Ticked offers">'
+    + `<b>${fmt(state.batch.size)} selected</b>`
+    + btn('Move', 'batch-category', 'quiet mini')
+    + btn('Prices ± %', 'batch-prices', 'quiet mini')
+    + btn('Create bundle', 'batch-bundle', 'quiet mini')
+    + btn('Cancel', 'batch-clear', 'quiet mini')
+    + '</div>';
+}
+
+function offerCard(pkg, tab, errors) {
+  const p = state.p;
+  const index = offerIndex(p);
+  const components = index.components(pkg);
+  const first = components[0];
+  const name = pkg.c[IBS_PACKAGE_COL.NAME];
+  const flagged = errors.has(pkg.id) || components.some((product) => errors.has(product.id));
+  const category = index.rows.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]));
+  const sub = [`<span class="mono">#${esc(pkg.s[PACKAGE_COL.MAIN])}</span>`,
+    esc(category ? category.c[CATEGORY_COL.NAME] : 'Missing category')];
+  if (components.length > 1) {
+    sub.push(pill('blue', `Bundle ×${components.length}`));
+  } else if (first) {
+    sub.push(esc(`+${first.s[PRODUCT_COL.LEVEL]}`));
+    if (readNumber(first.s[PRODUCT_COL.EXCELLENT]) !== 0) sub.push(pill('green', 'Excellent'));
+    if (readNumber(first.s[PRODUCT_COL.DURATION]) !== 0) sub.push(pill('gold', 'Timed'));
+    if (variantCount(p, first) > 1) sub.push(pill('blue', 'Variants'));
+  }
+  const ticked = state.batch.has(pkg.id);
+  const selected = pkg.id === state.packageId;
+  return `<div class="offer${selected ? ' selected' : ''}">`
+    + `<label class="offer-select"><input type="checkbox" data-change="batch-tick" data-batch="${esc(pkg.id)}"`
+    + `${ticked ? ' checked' : ''} aria-label="Select ${esc(name)}"></label>`
+    + `<button type="button" class="offer-open" data-action="select-offer" data-id="${esc(pkg.id)}"${selected ? ' aria-current="true"' : ''}>`
+    + (first ? thumb(first.s[PRODUCT_COL.ITEM]) : thumb(''))
+    + '<span class="offer-info">'
+    + `<span class="offer-title">${esc(name)}${flagged ? pill('red', 'Check') : ''}</span>`
+    + `<span class="offer-sub">${sub.join(' · ')}</span></span>`
+    + `<span class="offer-price">${esc(amount(pkg.s[PACKAGE_COL.PRICE]))}<small>${esc(tab?.label || tab?.name || '')}</small></span>`
+    + '</button></div>';
+}
+
+function emptyList() {
+  const any = state.p.packages.length > 0;
+  const [title, text] = any
+    ? ['No offers in this selection', 'Change the tab, category or search term.']
+    : ['Build your own Kramo', 'Import all five shop files or add your first catalog item. Live game files are never changed directly.'];
+  return `<div class="empty"><div class="empty-mark">${icon('store', 28)}</div><h3>${esc(title)}</h3>`
+    + `<p class="muted">${esc(text)}</p><div class="row">${btn('Import Kramo', 'import')}${btn('Open catalog', 'catalog-add', 'primary')}</div></div>`;
+}
+
+/** Filter bar, batch bar, caption, cards and footer of the current tab's offers. */
+export function renderOffers() {
+  const tab = currentCurrency();
+  const list = listOffers(state.p, tab?.key, state.catFilter, state.search);
+  const page = pageOf(list.length, state.storePage, PAGE_SIZE);
+  state.storePage = page.page;
+  const errors = errorEntities();
+  const cards = list.slice(page.start, page.end).map((pkg) => offerCard(pkg, tab, errors)).join('');
+  return '<div class="offers-area">'
+    + filterBar(tab)
+    + batchBar()
+    + '<div class="list-label"><span>PRODUCT / CONFIGURATION</span><span>PRICE</span></div>'
+    + (cards ? `<div class="offer-list">${cards}</div>` : emptyList())
+    + `<div class="list-footer"><span>${esc(footerText(page, list.length))}</span><span class="row">`
+    + btn('‹', 'store-prev', 'quiet mini', { disabled: !page.hasPrev, 'aria-label': 'Previous page' })
+    + btn('›', 'store-next', 'quiet mini', { disabled: !page.hasNext, 'aria-label': 'Next page' })
+    + '</span></div></div>';
+}

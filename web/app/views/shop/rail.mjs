@@ -1,0 +1,34 @@
+// The category rail beside the offer list: "All offers" and one entry per
+// category of the current tab (choose it; edit it), with offer counts.
+import { CATEGORY_COL, orderedCategories, readNumber } from '../../../core.mjs';
+import { state } from '../../session/state.mjs';
+import { currentCurrency } from '../../session/selectors.mjs';
+import { categoryCount } from '../../session/offerindex.mjs';
+import { esc, fmt, icon } from '../../kit/markup.mjs';
+
+export function renderSubcategoryRail() {
+  const p = state.p;
+  const tab = currentCurrency();
+  const rows = tab ? orderedCategories(p, tab.root) : [];
+  const selected = state.catFilter === '' ? null : readNumber(state.catFilter);
+  const entries = rows.map((row) => {
+    const id = readNumber(row.c[CATEGORY_COL.ID]);
+    const name = row.c[CATEGORY_COL.NAME];
+    const active = id === selected;
+    return `<div class="subcategory-item${active ? ' active' : ''}">`
+      + `<button type="button" data-action="category-select" data-category="${id}" data-context-action="category-edit"`
+      + ` data-subcat-id="${esc(row.id)}" data-id="${esc(row.id)}"${active ? ' aria-current="true"' : ''}>`
+      + `${esc(name)} <small>${fmt(categoryCount(p, id))}</small></button>`
+      + `<button type="button" class="subcategory-menu" data-action="category-edit" data-id="${esc(row.id)}"`
+      + ` title="Edit category" aria-label="Edit category ${esc(name)}">⋯</button></div>`;
+  }).join('');
+  return '<nav class="subcategory-rail" aria-label="Categories">'
+    + '<div class="row spread"><span class="eyebrow">CATEGORIES</span>'
+    + `<button type="button" class="icon-button mini" data-action="category-add" title="New category" aria-label="New category">${icon('plus', 15)}</button></div>`
+    + `<button type="button" class="subcategory-all${selected === null ? ' active' : ''}" data-action="category-select" data-category=""`
+    + `${selected === null ? ' aria-current="true"' : ''}>All offers</button>`
+    + (rows.length ? `<div class="rail-list">${entries}</div>` : '<p class="rail-help">No categories yet. Create your first list.</p>')
+    + `<button type="button" class="button secondary mini wide" data-action="category-add">${icon('plus', 15)} Category</button>`
+    + '<p class="rail-help">Select a category, then add items from the catalog.</p>'
+    + '</nav>';
+}
