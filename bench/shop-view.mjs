@@ -1,8 +1,7 @@
-// The Shop view in the page, on the real host in Debian Chromium, with
-// generated consistent shops of 10,000 and 60,000 offers. Each figure is the
-// wall time from the user's action to the next frame after it (the view is
-// shown), against one JSON clone of the same project measured in the same
-// page and the same rounds:
+// The Shop view in the page, with generated consistent shops of 10,000 and
+// 60,000 offers (page side: lib/studio-page.mjs). Each figure is the wall
+// time from the user's action to the next painted frame, against one JSON
+// clone of the same project measured in the same page and the same rounds:
 //   search keystroke -> list shown       target <= 0.1 x clone
 //   page step                            target <= 0.1 x clone
 //   choosing an offer                    target <= 0.1 x clone
@@ -12,66 +11,31 @@
 // after, and waits for the save to end before the next round.
 //
 //   node bench/shop-view.mjs        (needs build/kramo-studio; make bench builds it)
-import { readFileSync } from 'node:fs';
-import { startHost, launchBrowser } from '../tests/e2e/harness.mjs';
 import { finish, target } from './lib/measure.mjs';
+import { CLOCK, withStudio } from './lib/studio-page.mjs';
 
 const SIZES = (process.env.BENCH_OFFERS || '10000,60000').split(',').map(Number);
 const ROUNDS = Number(process.env.BENCH_ROUNDS || 7);
-const CLOCK = 'wall time in the page (performance.now), action to the next frame, median of the rounds';
 
-// The shop generator, served to the page beside the client so that the page
-// builds the same shop the model benchmarks use.
-const generator = readFileSync(new URL('./lib/bigshop.mjs', import.meta.url), 'utf8')
-  .replace("'../../web/core/layout.mjs'", "'./core/layout.mjs'");
-
-/** Runs in the page: imports a generated shop through the client's own history and measures. */
-async function measureInPage({ offers, rounds }) {
+/** Runs in the page, with the shop loaded: the rounds of every case, medians in milliseconds. */
+async function measureInPage(rounds) {
   const core = await import('./core.mjs');
   const { state } = await import('./app/session/state.mjs');
-  const { changeProject, commit } = await import('./app/session/history.mjs');
+  const { commit } = await import('./app/session/history.mjs');
   const { saveNow } = await import('./app/session/saving.mjs');
   const { render } = await import('./app/registry.mjs');
-  const { bigShop } = await import('./bench-shop.mjs');
-
-  // The next frame, painted: a task queued from its animation callback runs
-  // once the frame's style, layout and paint are done.
-  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0)));
-  const settled = async () => {
-    while (state.saveTimer !== null) await new Promise((resolve) => setTimeout(resolve, 50));
-    await state.saving.catch(() => {});
-    await frame();
-  };
-  const timed = async (run) => {
-    await frame();
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    const start = performance.now();
-    run();
-    return (await frame()) - start;
-  };
+  const { timed, settled, type } = window.bench;
   const click = (selector) => document.querySelector(selector).click();
-
-  const project = core.importShop(bigShop({ products: offers, packages: offers, categories: 300 }), { name: 'Benchmark shop' });
-  state.view = 'store';
-  changeProject(project, 'Import Kramo');
-  await settled();
-
-  // One keystroke in the search box: the box is drawn anew by every render.
-  const type = (text) => {
-    const box = document.getElementById('store-search');
-    box.value = text;
-    box.dispatchEvent(new Event('input', { bubbles: true }));
-  };
   const words = ['i', 'it', 'ite', 'item', 'item ', 'item 1', 'item 12', 'item 123', 'item 1234', 'bundle'];
   const category = state.p.categories.find((row) => row.c[6] !== '1' && row.c[4] === String(state.p.currencies[0].root));
   const samples = { clone: [], search: [], page: [], choose: [], commit: [] };
   // The first search of a project builds its search texts: shown apart.
-  const firstSearch = await timed(() => type('item 9'));
-  type('');
+  const firstSearch = await timed(() => type('store-search', 'item 9'));
+  type('store-search', '');
   for (let round = 0; round < rounds; round += 1) {
     samples.clone.push(await timed(() => core.clone(state.p)));
-    samples.search.push(await timed(() => type(words[round % words.length])));
-    type('');
+    samples.search.push(await timed(() => type('store-search', words[round % words.length])));
+    type('store-search', '');
     samples.page.push(await timed(() => click('[data-action="store-next"]')));
     state.catFilter = '';
     state.storePage = round % 3;
@@ -98,17 +62,11 @@ async function measureInPage({ offers, rounds }) {
   };
 }
 
-const host = await startHost();
-const browser = await launchBrowser();
-try {
-  console.log(`shop view benchmark; clock: ${CLOCK}`);
+console.log(`shop view benchmark; clock: ${CLOCK}`);
+await withStudio(async ({ open }) => {
   for (const offers of SIZES) {
-    const page = await browser.context.newPage();
-    page.setDefaultTimeout(600000);
-    await page.route('**/bench-shop.mjs', (route) => route.fulfill({ body: generator, contentType: 'text/javascript' }));
-    await page.goto(host.url);
-    await page.locator('#shell').waitFor({ state: 'visible' });
-    const result = await page.evaluate(measureInPage, { offers, rounds: ROUNDS });
+    const page = await open(offers);
+    const result = await page.evaluate(measureInPage, ROUNDS);
     const { clone, search, page: step, choose, commit } = result.medians;
     console.log(`${result.packages} offers, ${result.products} products (project ${result.projectMB.toFixed(1)} MB as JSON); one clone ${clone.toFixed(1)} ms; first search of the project ${result.firstSearch.toFixed(1)} ms`);
     for (const [label, ms, limit] of [
@@ -121,8 +79,5 @@ try {
     }
     await page.close();
   }
-} finally {
-  await browser.close();
-  await host.stop();
-}
+});
 finish('shop view benchmark');

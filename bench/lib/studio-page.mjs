@@ -1,0 +1,74 @@
+// The page side of the view benchmarks: the real host and Debian Chromium, a
+// generated consistent shop loaded into the client through its own history,
+// and timing helpers installed in the page as `window.bench`:
+//   bench.frame()     resolves with the time the next frame has been painted
+//   bench.timed(run)  runs `run` at the start of a task and resolves with the
+//                     milliseconds until the next frame has been painted
+//   bench.settled()   resolves when no autosave is pending or running
+//   bench.type(text)  one keystroke's worth of input in the search box with that id
+// Every figure is wall time in the page (performance.now), which is what the
+// user waits for; the benchmarks compare it with one JSON clone of the
+// project measured in the same page.
+import { readFileSync } from 'node:fs';
+import { startHost, launchBrowser } from '../../tests/e2e/harness.mjs';
+
+export const CLOCK = 'wall time in the page (performance.now), action to the next painted frame, median of the rounds';
+
+// The shop generator, served beside the client so that the page builds the
+// same shop as the model benchmarks.
+const generator = readFileSync(new URL('./bigshop.mjs', import.meta.url), 'utf8')
+  .replace("'../../web/core/layout.mjs'", "'./core/layout.mjs'");
+
+async function installInPage(offers) {
+  const core = await import('./core.mjs');
+  const { state } = await import('./app/session/state.mjs');
+  const { changeProject } = await import('./app/session/history.mjs');
+  const { bigShop } = await import('./bench-shop.mjs');
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0)));
+  const settled = async () => {
+    while (state.saveTimer !== null) await new Promise((resolve) => setTimeout(resolve, 50));
+    await state.saving.catch(() => {});
+    await frame();
+  };
+  const timed = async (run) => {
+    await frame();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const start = performance.now();
+    run();
+    return (await frame()) - start;
+  };
+  const type = (id, text) => {
+    const box = document.getElementById(id);
+    box.value = text;
+    box.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  window.bench = { frame, settled, timed, type };
+  state.view = 'store';
+  changeProject(core.importShop(bigShop({ products: offers, packages: offers, categories: 300 }), { name: 'Benchmark shop' }), 'Import Kramo');
+  await settled();
+}
+
+/** Starts a host and a browser; `run({ open, close })` opens pages with a shop of `offers` offers loaded. */
+export async function withStudio(run) {
+  const host = await startHost();
+  const browser = await launchBrowser();
+  try {
+    await run({
+      async open(offers) {
+        const page = await browser.context.newPage();
+        page.setDefaultTimeout(1800000);
+        await page.route('**/bench-shop.mjs', (route) => route.fulfill({ body: generator, contentType: 'text/javascript' }));
+        await page.goto(host.url);
+        await page.locator('#shell').waitFor({ state: 'visible' });
+        await page.evaluate(installInPage, offers);
+        return page;
+      },
+    });
+  } finally {
+    await browser.close();
+    await host.stop();
+  }
+}
+
+/** The median of a list of numbers. */
+export const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
