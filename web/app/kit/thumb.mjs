@@ -5,9 +5,9 @@ import { readNumber } from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { esc, icon } from './markup.mjs';
 
-/** The frame (class `frame`) of the item with that code: its picture, lazily loaded, or the box symbol. */
+/** The frame (class `frame`) of the item with that code (none: null): its picture, lazily loaded, or the box symbol. */
 export function thumb(code, frame = 'thumb') {
-  const item = state.itemsByCode.get(readNumber(code));
+  const item = code === null || code === undefined ? undefined : state.itemsByCode.get(readNumber(code));
   const inner = item?.image
     ? `<img src="${esc(item.image)}" alt="${esc(item.name)}" loading="lazy" decoding="async">`
     : icon('box', 30);

@@ -68,7 +68,7 @@ function offerCard(pkg, tab, errors) {
     + `<label class="offer-select"><input type="checkbox" data-change="batch-tick" data-batch="${esc(pkg.id)}"`
     + `${ticked ? ' checked' : ''} aria-label="Select ${esc(name)}"></label>`
     + `<button type="button" class="offer-open" data-action="select-offer" data-id="${esc(pkg.id)}"${selected ? ' aria-current="true"' : ''}>`
-    + (first ? thumb(first.s[PRODUCT_COL.ITEM]) : thumb(''))
+    + thumb(first ? first.s[PRODUCT_COL.ITEM] : null)
     + '<span class="offer-info">'
     + `<span class="offer-title">${esc(name)}${flagged ? pill('red', 'Check') : ''}</span>`
     + `<span class="offer-sub">${sub.join(' · ')}</span></span>`
