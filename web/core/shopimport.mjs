@@ -97,7 +97,7 @@ const stopAtFirst = (lineNo, message) => { throw new Error(message); };
  * `newId`). Two flat lists instead of one object per row: a 60,000-row file
  * then leaves far less for the garbage collector to copy.
  *
- * `fault(lineNo, message)` hears of every line that does not fit, which is
+ * `fault(lineNo, message, raw)` hears of every line that does not fit, which is
  * then left out; without it the first such line throws. `columns` is the
  * file's column count (for CashShopPackage.txt the count of its first row).
  */
