@@ -257,7 +257,6 @@ describe('shop import and export', () => {
         'Duplicate file IBSPackage.txt. Select only one language / version.'],
       ['an archive with two sets', 'shop-files', [join(work, 'two-sets.zip')],
         'The archive contains multiple sets of the five files. Select the required set directly.'],
-      ['one of the five missing', 'shop-files', fourOnly, 'Missing IBSCategory.txt. Import all five files together.'],
       ['a chosen file above 256 MiB', 'shop-files', [await zeros(join(work, 'huge', 'shop.zip'), 256 * MiB + 1)],
         'The archive exceeds 256 MB. Select the five TXT files directly.'],
       ['loose game files above 48 MiB', 'shop-files', [await zeros(join(work, 'large', 'IBSCategory.txt'), 48 * MiB + 1)],
@@ -276,6 +275,13 @@ describe('shop import and export', () => {
       assert.equal(await page.locator('#schema-state').innerText(), schema, label);
       assert.equal(await page.locator('#save-state').innerText(), SAVED, `${label}: status restored`);
     }
+    // A refusal of the import itself lists its faults in a dialog; here the one missing file.
+    await page.locator('#shop-files').setInputFiles(fourOnly);
+    await dialog(page).filter({ hasText: 'Import refused' }).waitFor();
+    assert.match(await dialog(page).innerText(), /IBSCategory\.txt\s+1 fault[\s\S]*Missing IBSCategory\.txt\. Import all five files together\./);
+    await dialogChoice(page, 'close').last().click();
+    assert.equal(await dialog(page).count(), 0);
+    assert.equal(await page.locator('#schema-state').innerText(), schema);
     assert.equal(await page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length)), undoSteps);
     assert.deepEqual(page.pageErrors, []);
   });

@@ -2,7 +2,7 @@
 // bars, status), the document-level event wiring, start-up and the exit flow.
 // It knows the views only through the registry.
 import {
-  MAKER_URL, CATEGORY_COL, assertProject, newProject, orderedCategories, orderedRubrics, readNumber,
+  MAKER_URL, CATEGORY_COL, assertProject, newProject, orderedCategories, orderedRubrics, packageColumns, readNumber,
 } from '../core.mjs';
 import { state } from './session/state.mjs';
 import { refreshCatalog } from './session/catalog.mjs';
@@ -93,6 +93,8 @@ function draw() {
   renderNav(currentErrorCount());
   const view = currentView();
   setText('#side-project-name', p.name).title = p.name;
+  // The package file's layout: 28 columns, or 27 without "isGift".
+  setText('#side-project-profile', `MUDevs • TXT 19/${packageColumns(p)}`);
   setText('#view-crumb', view.title);
   setText('#crumb-profile', 'MUDevs • S' + p.season);
   $('#undo').disabled = !state.past.length;

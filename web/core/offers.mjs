@@ -366,6 +366,21 @@ export function duplicatePackage(p, pkg) {
 }
 
 /**
+ * Why the project cannot go to 27 package columns: the message naming the
+ * offers whose "isGift" does not read 0, or '' when there are none (or when
+ * the project has no gift column anyway).
+ */
+export function giftRefusal(p) {
+  const { gift } = PACKAGE_LAYOUTS[packageColumns(p)];
+  if (gift === null) return '';
+  const gifting = p.packages.filter((pkg) => readNumber(pkg.s[gift]) !== 0);
+  if (gifting.length === 0) return '';
+  return `${gifting.length} ${gifting.length === 1 ? 'offer allows' : 'offers allow'} gifting, `
+    + `for example \u201c${gifting[0].c[CK.NAME]}\u201d (${gifting[0].s[K.CATEGORY]}:${gifting[0].s[K.MAIN]}). `
+    + 'The 27-column package file has no "isGift" column: clear "Allow gifting" on these offers first, then convert.';
+}
+
+/**
  * Converts the project's package layout to 27 or 28 columns, for operators who
  * move to another server: the "isGift" column is dropped from, or put back
  * into, every package row. Going to 28 columns, "isGift" follows client field
@@ -379,12 +394,8 @@ export function convertPackageLayout(p, columns) {
   if (packageColumns(p) === columns) return 0;
   const { gift } = PACKAGE_LAYOUTS[28];
   if (columns === 27) {
-    const gifting = p.packages.filter((pkg) => readNumber(pkg.s[gift]) !== 0);
-    if (gifting.length > 0) {
-      throw new Error(`${gifting.length} ${gifting.length === 1 ? 'offer allows' : 'offers allow'} gifting, `
-        + `for example \u201c${gifting[0].c[CK.NAME]}\u201d (${gifting[0].s[K.CATEGORY]}:${gifting[0].s[K.MAIN]}). `
-        + 'The 27-column package file has no "isGift" column: clear "Allow gifting" on these offers first, then convert.');
-    }
+    const refusal = giftRefusal(p);
+    if (refusal) throw new Error(refusal);
     for (const pkg of p.packages) pkg.s.splice(gift, 1);
   } else {
     for (const pkg of p.packages) pkg.s.splice(gift, 0, readNumber(pkg.c[CK.GIFT]) === 184 ? '1' : '0');

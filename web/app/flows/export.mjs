@@ -2,7 +2,7 @@
 // then written by the host into a new verified folder or built into a zip
 // archive in the page, always after the workspace itself is stored.
 import {
-  FILES, MAKER_URL, isServerFile, exportFiles, toB64, projectJSON,
+  FILES, MAKER_URL, isServerFile, exportFiles, toB64, projectJSON, profileText,
 } from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { applyInspector } from '../session/history.mjs';
@@ -16,7 +16,6 @@ import {
 } from './common.mjs';
 
 const APP_TITLE = 'Moravent Kramo Studio 1.2 English';
-const PROFILE = 'MUDevs TXT 19/28 + IBS 17/27/7';
 
 
 function exportDialogBody(warnings) {
@@ -70,7 +69,7 @@ async function buildExportZip(files, project) {
     digests[exportPath(name)] = await sha256Hex(bytes);
   }
   zip.file('Project.mvkramo', projectJSON(project), { createFolders: false });
-  const manifest = { app: APP_TITLE, createdAt: new Date().toISOString(), profile: PROFILE, files: digests };
+  const manifest = { app: APP_TITLE, createdAt: new Date().toISOString(), profile: profileText(project), files: digests };
   zip.file('manifest.json', JSON.stringify(manifest, null, 2), { createFolders: false });
   zip.file('READ_ME.txt', README_TEXT, { createFolders: false });
   let shown = -1;
@@ -84,7 +83,8 @@ const zipName = (project) => `${safeName(project.name)}_Kramo_${new Date().toISO
 
 async function exportToFolder(files, project) {
   status('Writing and verifying the export…', 'busy');
-  const body = { name: project.name, project, files: {} };
+  // The profile names the package layout of the files; the host writes it into the manifest.
+  const body = { name: project.name, project, files: {}, profile: profileText(project) };
   for (const name of FILES) {
     body.files[name] = toB64(bytesOf(files, name));
     await yieldToPage();

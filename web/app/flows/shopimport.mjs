@@ -1,6 +1,6 @@
 // The shop import: the five game files chosen loose or inside a zip archive,
 // checked, shown with their counts, and opened as the new project (one undo
-// step) when the user confirms.
+// step) when the user confirms. A refused import shows every fault it found.
 import { FILES, importShop } from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { hasDirtyGuard } from '../session/history.mjs';
@@ -11,6 +11,7 @@ import { toast, modal, closeModal } from '../kit/dialogs.mjs';
 import {
   LIMITS, MSG, yieldToPage, errorsOf, warningsOf, replaceAndShowShop,
 } from './common.mjs';
+import { showImportRefusal } from './importrefusal.mjs';
 
 // Accepted names compared without letter case, mapped to the name as written in FILES.
 const ACCEPTED = new Map(FILES.map((name) => [name.toLowerCase(), name]));
@@ -88,7 +89,16 @@ export async function importShopFiles(list) {
     const files = await collectShopFiles(chosen);
     const current = state.p;
     const name = current.name === 'My Kramo' ? 'Moravent Kramo' : current.name;
-    const project = importShop(Object.fromEntries(files), { name });
+    let project;
+    try {
+      project = importShop(Object.fromEntries(files), { name });
+    } catch (error) {
+      // A refusal lists every fault of every file: shown whole, not as a toast.
+      if (!Array.isArray(error?.faults)) throw error;
+      status();
+      await showImportRefusal(error);
+      return;
+    }
     // A catalog is replaced, never edited in place: the new project can share it.
     if (current.catalogOverride) project.catalogOverride = current.catalogOverride;
     project.season = current.season;

@@ -1,7 +1,9 @@
 // The Export files view: the exact text of each of the five game files as the
 // export writes it, with its encoding, byte size and line count, and the
 // download of one file's export bytes.
-import { FILES, renderFile, exportFiles, exportEncoding } from '../../../core.mjs';
+import {
+  FILES, renderFile, exportFiles, exportEncoding, packageColumns, profileText,
+} from '../../../core.mjs';
 import { state } from '../../session/state.mjs';
 import { head, btn, esc, fmt } from '../../kit/markup.mjs';
 import { download, bytesOf } from '../../flows/common.mjs';
@@ -59,6 +61,8 @@ export function renderFiles() {
   return head('EXACT FILE PREVIEW', 'See exactly what gets exported.',
     'Unchanged imported rows retain their original text, comments and separators.',
     btn('Download this TXT', 'download-txt'))
+    + `<p class="hint file-profile">Profile <b>${esc(profileText(p))}</b>`
+    + (packageColumns(p) === 27 ? ': CashShopPackage.txt in 27 columns, without “isGift”.</p>' : '.</p>')
     + '<section class="panel">'
     + `<div class="panel-head file-tabs">${tabs}</div>`
     + `<div class="code-meta spread"><span class="file-meta">${meta}</span><span class="file-origin">${origin}</span></div>`

@@ -1,6 +1,9 @@
 // Project & guide: the project's own settings, where the workspace lives and
 // how it is protected, the currency codes of the tabs, the active catalog, the
 // publishing guide and the recent changes.
+import {
+  convertPackageLayout, giftRefusal, packageColumns, profileText,
+} from '../../../core.mjs';
 import { state } from '../../session/state.mjs';
 import { commit } from '../../session/history.mjs';
 import { api } from '../../session/saving.mjs';
@@ -30,7 +33,7 @@ const RECENT_CHANGES = 12;
 const changeTime = (at) => new Date(at).toLocaleString('en-US');
 const cell = (value) => `<td>${value == null ? '' : esc(value)}</td>`;
 
-const panel = (title, extra, body, cls = '') => `<section class="panel ${cls}"><div class="panel-head"><h3>${esc(title)}</h3>${extra}</div><div class="panel-body">${body}</div></section>`;
+const panel = (title, extra, body, cls = '', id = '') => `<section class="panel ${cls}"${id ? ` id="${esc(id)}"` : ''}><div class="panel-head"><h3>${esc(title)}</h3>${extra}</div><div class="panel-body">${body}</div></section>`;
 
 function projectForm(p) {
   const settings = p.settings || {};
@@ -69,6 +72,43 @@ function catalogPanel(catalog) {
 <p class="field-help">Import Item.xml, ItemOption.xml from “ItemOption - Settings”, SetItemType/Option.xml, SocketItemType.xml and 380ItemType.txt from the same server. Imported configuration is saved in the project.</p>`;
 }
 
+// The two layouts of CashShopPackage.txt, as this panel explains them.
+const LAYOUTS = {
+  28: {
+    now: 'CashShopPackage.txt has <b>28 columns</b>, with “isGift” in column 7.',
+    convert: 'For a server that reads no “isGift” column. Only possible while no offer allows gifting: the 27-column file has no place for it.',
+  },
+  27: {
+    now: 'CashShopPackage.txt has <b>27 columns</b>, without “isGift”, as the server packages of earlier seasons write it. Offers cannot allow gifting in this layout.',
+    convert: 'For a server that reads “isGift”: every package row gets the column, set from its client gift code (184 allows gifting, anything else does not).',
+  },
+};
+
+function profilePanel(p) {
+  const columns = packageColumns(p);
+  const other = columns === 27 ? 28 : 27;
+  return `<div class="code-strip mono" id="file-profile">${esc(profileText(p))}</div>
+<p class="hint">${LAYOUTS[columns].now} The three client files are the same in both layouts.</p>
+<div class="row wrap">${btn(`Convert to ${other} columns`, 'package-layout', 'secondary', { 'data-columns': other })}</div>
+<p class="field-help">${esc(LAYOUTS[columns].convert)} Every package row is rewritten; Undo takes the conversion back.</p>`;
+}
+
+/** Converts the package layout as one undoable change, after a confirmation. */
+async function convertLayout(event, el) {
+  const columns = Number(el.dataset.columns) === 27 ? 27 : 28;
+  // Refused before the question, so that nobody confirms a change that cannot happen.
+  const refusal = columns === 27 ? giftRefusal(state.p) : '';
+  if (refusal) throw new Error(refusal);
+  const count = state.p.packages.length;
+  const yes = await confirm(`Convert to ${columns} columns`,
+    `Rewrite CashShopPackage.txt in ${columns} columns? All ${fmt(count)} package rows change in the export; `
+    + 'comment lines, such as a column header, stay as they are. Undo takes the conversion back.', 'Convert');
+  if (!yes) return;
+  commit(`Package file in ${columns} columns`, (p) => convertPackageLayout(p, columns));
+  toast(`CashShopPackage.txt is now written in ${columns} columns.`);
+  document.querySelector('[data-action="package-layout"]')?.focus();
+}
+
 function guide() {
   return `<div class="steps">${STEPS.map(([title, text], i) => `<div class="step"><span class="step-number">${String(i + 1).padStart(2, '0')}</span><div><h4>${esc(title)}</h4><p class="hint">${esc(text)}</p></div></div>`).join('')}</div>`;
 }
@@ -87,6 +127,7 @@ ${panel('Project', '<span class="pill gold">Moravent</span>', projectForm(p))}
 ${panel('Saving & recovery', '', savingPanel())}
 ${panel('Currency profiles', btn('Edit profile', 'currencies', 'quiet mini', { disabled: true, title: 'Available with the Shop view' }), currencyPanel(p))}
 ${panel('Catalog & rules', '', catalogPanel(state.catalog))}
+${panel('File profile', '<span class="pill blue">MUDevs TXT</span>', profilePanel(p), '', 'profile-panel')}
 </div>
 ${panel('Publishing without accidental overwrites', '<span class="pill blue">MUDevs TXT</span>', guide(), 'full')}
 ${panel('Recent changes', '', recentChanges(p), 'full')}`;
@@ -124,6 +165,7 @@ registerView({
     'open-workspace': () => api('open-workspace', {}),
     'open-exports': () => api('open-exports', {}),
     'catalog-reset': resetCatalog,
+    'package-layout': convertLayout,
   },
   forms: { 'settings-form': saveSettings },
 });
