@@ -91,5 +91,6 @@ try {
   console.log(`  first Wine start  ${cold.toFixed(0)} ms (with Wine's server and services); prefix set-up ${(prefixMs / 1000).toFixed(1)} s`);
 } finally {
   spawnSync('wineserver', ['-k'], { env: wineEnv, timeout: 60_000 });
+  spawnSync('wineserver', ['-w'], { env: wineEnv, timeout: 60_000 });
   rmSync(root, { recursive: true, force: true });
 }

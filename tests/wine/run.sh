@@ -11,8 +11,13 @@ windows=$(cd "$2" && pwd)
 limit=${KRAMO_WINE_TIMEOUT:-900}
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/kramo-wine-XXXXXX")
+# The same WINEPREFIX and TMPDIR as the tests' Wine processes, so that wineserver
+# finds their server. It is ended (with every process of the prefix: an Explorer
+# that a test opened stays forever without a display) and waited for before the
+# folder goes, or its last registry save would land in a removed folder.
 cleanup() {
-  WINEPREFIX="$root/prefix" timeout 60 wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX="$root/prefix" TMPDIR="$root/tmp" timeout 60 wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX="$root/prefix" TMPDIR="$root/tmp" timeout 60 wineserver -w >/dev/null 2>&1 || true
   rm -rf "$root"
 }
 trap cleanup EXIT

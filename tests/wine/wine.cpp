@@ -57,7 +57,10 @@ std::vector<std::string> Wine::env() const {
           // No Mono or Gecko download prompts, no menu entries in the home folder.
           "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
           // Wine turns the Linux arguments into UTF-16 by the locale's character set.
-          "LC_ALL=C.UTF-8"};
+          "LC_ALL=C.UTF-8",
+          // Wine's server is found through a folder under TMPDIR: one for every process
+          // of the prefix, so that they all share one server (and run.sh can end it).
+          "TMPDIR=" + root_ + "/tmp"};
 }
 
 Launch Wine::launch(std::vector<std::string> args) const {
