@@ -29,9 +29,6 @@ Response send(unsigned short port, const Call& call, const std::function<void()>
   try {
     net::io_context io;
     beast::tcp_stream stream(io);
-    stream.expires_after(std::chrono::seconds(60));
-    stream.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
-    stream.socket().set_option(tcp::no_delay(true));
     http::request<http::string_body> req(http::string_to_verb(call.method), call.target, 11);
     if (req.method() == http::verb::unknown) req.method_string(call.method);
     req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
@@ -44,6 +41,11 @@ Response send(unsigned short port, const Call& call, const std::function<void()>
     }
     req.body() = call.body;
     if (!call.body.empty() || call.method == "POST") req.prepare_payload();
+    // Connected only once the request is ready: copying a large body takes seconds on
+    // a busy machine, and the host gives a new connection 5 seconds for its header.
+    stream.expires_after(std::chrono::seconds(60));
+    stream.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
+    stream.socket().set_option(tcp::no_delay(true));
     http::write(stream, req);
     if (sent) sent();
     beast::flat_buffer buffer;
