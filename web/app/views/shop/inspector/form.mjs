@@ -1,0 +1,143 @@
+// The inspector form, section by section, built from form values (the stored
+// ones or the draft) and the option lists of the product's item.
+import { PRODUCT_COL as P, readNumber } from '../../../../core.mjs';
+import { categoryRows } from '../../../session/selectors.mjs';
+import {
+  esc, attrs, btn, field, selectField,
+} from '../../../kit/markup.mjs';
+import { DAY, SOCKET_NAMES, maskOf } from './fields.mjs';
+import { productAsEntered, renderDeliveryFeedback } from './delivery.mjs';
+import { APPLIED, FORM_ID, UNAPPLIED } from './draft.mjs';
+
+const INT_MAX = 2147483647;
+const whole = (min, max) => ({ min, max, step: 1, inputmode: 'numeric' });
+
+export const NO_GIFT_HINT = 'Not available: the 27-column package file has no "isGift" column.';
+
+const caption = (title, right = '') => `<div class="section-caption"><h4>${esc(title)}</h4>${right}</div>`;
+const help = (text) => `<p class="field-help">${esc(text)}</p>`;
+
+/** A tick box in a row of boxes. */
+function tick(name, label, checked, { disabled = false, title, value } = {}) {
+  return `<label${attrs({ title })}><input type="checkbox" name="${esc(name)}"${attrs({ value, checked, disabled })}> ${esc(label)}</label>`;
+}
+
+/**
+ * A collapsed block keeps the state the user gave it: the page patch would
+ * otherwise fold it again on every render.
+ */
+function collapsed(id, summary, body) {
+  const open = document.getElementById(id)?.open === true;
+  return `<details id="${id}"${open ? ' open' : ''}><summary>${esc(summary)}</summary><div class="details-body">${body}</div></details>`;
+}
+
+/** Category rows of every tab, keeping a stored category that none of them is. */
+function categoryChoices(stored) {
+  const rows = categoryRows();
+  const found = rows.find(([id]) => readNumber(id) === readNumber(stored));
+  if (found) return { rows, selected: found[0] };
+  return { rows: [...rows, [String(stored), `? / Category ${stored} (not in any tab)`]], selected: String(stored) };
+}
+
+function deliverySection(product, v, giftColumn) {
+  const timed = v.mode === 'time';
+  const gift = tick('gift', 'Allow gifting', v.gift, { disabled: !giftColumn });
+  return '<section class="form-section delivery-section" aria-label="Quantity and delivery">'
+    + caption('Quantity & delivery', '<span class="hint">Permanent / timed</span>')
+    + '<div class="fields two">'
+    + selectField('mode', 'Product type', [['quantity', 'Quantity / permanent'], ['time', 'Timed']], v.mode, { 'data-change': 'mode' })
+    + field('quantity', 'Client display quantity', v.quantity, 'number', whole(1, INT_MAX))
+    + field('durability', 'Server Qtd / durability', v.durability, 'number', whole(0, 255))
+    + field('duration', 'Server duration (seconds)', v.duration, 'number', whole(0, INT_MAX))
+    + '</div><div class="row wrap form-row">'
+    + btn('Set display + Qtd\u2026', 'quantity-helper', 'secondary mini', { disabled: timed })
+    + btn('Set both to 50', 'quantity-50', 'secondary mini', { disabled: timed })
+    + '</div>'
+    + `<div class="delivery-feedback" id="delivery-feedback" role="status" aria-live="polite">${renderDeliveryFeedback(productAsEntered(product, v))}</div>`
+    + '<div class="row wrap form-row">'
+    + [[DAY, '1 day'], [7 * DAY, '7 days'], [30 * DAY, '30 days']]
+      .map(([seconds, label]) => btn(label, 'duration', 'secondary mini', { 'data-seconds': seconds })).join('')
+    + '</div>'
+    + help('Client display quantity and server Qtd/durability are independent fields. Qtd is exported in column 18 of '
+      + 'CashShopProduct.txt. Matching numbers do not prove that the GameServer will deliver a stack.')
+    + collapsed('inspector-advanced', 'Advanced offer settings', '<div class="fields two">'
+      + field('order', 'Category display order', v.order, 'number', whole(0, 65535))
+      + field('bonus', 'Bonus \u00b7 server code / value', v.bonus, 'number', whole(0, INT_MAX))
+      + `</div><div class="check-row">${gift}</div>`
+      + (giftColumn ? '' : help(NO_GIFT_HINT))
+      + help('Gift and Bonus use the selected TXT profile. Test delivery on your GameServer before publishing.'))
+    + '</section>';
+}
+
+function offerSection(v, bundle) {
+  const category = categoryChoices(v.category);
+  return '<section class="form-section" aria-label="Offer">'
+    + field('packageName', 'Offer name', v.packageName, 'text', { maxlength: 100, autocomplete: 'off' })
+    + field('productName', 'Product name', v.productName, 'text', { maxlength: 100, autocomplete: 'off' })
+    + selectField('category', 'Category / currency', category.rows, category.selected)
+    + field('price', bundle ? 'Bundle total price' : 'Variant price', v.price, 'number', whole(0, INT_MAX))
+    + '<label class="field"><span>Offer description</span><textarea name="description" rows="2" maxlength="2500"'
+    // The line break after the tag keeps a description that starts with one.
+    + ` placeholder="Description shown in Kramo">\n${esc(v.description)}</textarea></label>`
+    + '</section>';
+}
+
+function optionsSection(product, v, choices, dirty) {
+  const boxes = choices.excellent.map((ex) => tick(`ex${ex.mask}`, ex.label, v[`ex${ex.mask}`] === true,
+    { disabled: ex.disabled, value: ex.mask })).join('');
+  const mask = dirty ? maskOf(v) : product.s[P.EXCELLENT];
+  return '<section class="form-section" aria-label="Upgrades and options">'
+    + caption('Upgrades & options', `<span class="pill gold">Item +${esc(product.s[P.LEVEL])}</span>`)
+    + '<div class="fields two">'
+    + selectField('level', 'Level', choices.level.rows, choices.level.selected)
+    + selectField('option', 'Additional (rank)', choices.additional.rows, choices.additional.selected)
+    + '</div><div class="check-row form-row">'
+    + tick('luck', 'Luck', v.luck, choices.luck)
+    + tick('skill', 'Skill', v.skill, choices.skill)
+    + tick('item380', '380 option', v.item380, { ...choices.item380, title: 'Requires an entry in 380ItemType.txt' })
+    + '</div>'
+    + `<div class="section-caption form-row"><span id="excellent-caption">Excellent</span><span class="mono hint" id="excellent-mask">Mask ${esc(mask)}</span></div>`
+    + `<div class="ex-options" role="group" aria-labelledby="excellent-caption">${boxes}</div>`
+    + '<div class="row wrap form-row">'
+    + btn('Select allowed', 'all-excellent', 'secondary mini')
+    + btn('Clear Excellent', 'no-excellent', 'secondary mini')
+    + '</div></section>';
+}
+
+function socketSection(v, choices) {
+  return '<section class="form-section" aria-label="Ancient and sockets">'
+    + '<div class="fields two">'
+    + selectField('ancient', 'Ancient \u00b7 set / code', choices.ancient.rows, choices.ancient.selected)
+    + selectField('socketCount', `Sockets \u00b7 maximum ${choices.allowedSockets}`, choices.sockets, v.socketCount, { 'data-change': 'socketCount' })
+    + '</div>'
+    + help('254 = empty open slot. 255 = no slot. Ancient codes are preserved as raw values without inventing bonuses.')
+    + collapsed('inspector-sockets', 'Socket and Harmony codes', '<div class="fields five">'
+      + SOCKET_NAMES.map((name, i) => field(name, `S${i + 1}`, v[name], 'number', whole(0, 255))).join('')
+      + '</div>'
+      + field('harmony', 'JOH / Harmony \u00b7 raw code', v.harmony, 'number', whole(0, 255))
+      + help('Seed and Harmony codes can vary between builds. The editor preserves the numeric value; verify its effect in the game.'))
+    + '</section>';
+}
+
+/** The server values, the errors of this product or offer, the stop of the last Apply and the state line. */
+function appliedSection(product, issues, stop, dirty) {
+  return '<div class="form-section applied-caption"><div class="eyebrow">APPLIED SERVER VALUES</div></div>'
+    + `<div class="code-strip mono">${esc(product.s.join(' '))}</div>`
+    + `<div class="form-alert">${esc(issues.join('\n'))}</div>`
+    + `<div class="form-alert" id="inspector-apply-error" role="alert"${stop ? '' : ' hidden'}>${esc(stop)}</div>`
+    + `<p class="state-line" id="inspector-state">${dirty ? UNAPPLIED : APPLIED}</p>`;
+}
+
+/**
+ * The whole form. `view`: {pkg, product, bundle, values, choices, issues
+ * (messages), stop (message of a stopped Apply), dirty, giftColumn}.
+ */
+export function renderForm({ product, bundle, values, choices, issues, stop, dirty, giftColumn }) {
+  return `<form id="${FORM_ID}" autocomplete="off" aria-label="Offer settings">`
+    + deliverySection(product, values, giftColumn)
+    + offerSection(values, bundle)
+    + optionsSection(product, values, choices, dirty)
+    + socketSection(values, choices)
+    + appliedSection(product, issues, stop, dirty)
+    + '</form>';
+}
