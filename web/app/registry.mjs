@@ -58,7 +58,8 @@ export function action(name, event, element, ...more) {
 }
 
 /** The handler for an input or change event of an element, if any. */
-export const inputHandler = (el) => inputs.get(el.dataset?.input || el.id);
+// A control without a handler of its own falls back to the handler of its form.
+export const inputHandler = (el) => inputs.get(el.dataset?.input || el.id) ?? (el.form?.id ? inputs.get(el.form.id) : undefined);
 export const changeHandler = (el) => changes.get(el.dataset?.change || el.id);
 export const formHandler = (form) => forms.get(form.id);
 

@@ -7,16 +7,27 @@ import { state } from './state.mjs';
 
 let last = { p: null, catalog: null, issues: [], errors: null, errorCount: 0 };
 
+const result = (p, catalog, issues) => ({
+  p, catalog, issues, errors: null, errorCount: issues.filter((issue) => issue.level === 'error').length,
+});
+
 function resultFor(p, catalog) {
-  if (last.p !== p || last.catalog !== catalog) {
-    const issues = validate(p, catalog);
-    last = { p, catalog, issues, errors: null, errorCount: issues.filter((issue) => issue.level === 'error').length };
-  }
+  if (last.p !== p || last.catalog !== catalog) last = result(p, catalog, validate(p, catalog));
   return last;
 }
 
 /** The issues of a project with a catalog, computed once per pair. */
 export const checksOf = (p, catalog) => resultFor(p, catalog).issues;
+
+/**
+ * Keeps issues found on a trial copy as the issues of a project: for a
+ * commit that copied the rows checked on the copy into the open project, so
+ * both hold the same rows and differ only in their change list and time,
+ * which no rule reads.
+ */
+export function adoptChecks(project, catalog, issues) {
+  last = result(project, catalog, issues);
+}
 
 /** The issues of the open project with the active catalog; also kept in `state.checkedIssues`. */
 export function currentIssues() {

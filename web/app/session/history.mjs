@@ -102,6 +102,7 @@ export function commit(label, change) {
   state.future = [];
   state.p = next;
   state.dirty = false;
+  state.draft = null;
   changed('commit');
   return result;
 }

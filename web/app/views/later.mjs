@@ -38,9 +38,7 @@ const LATER_ACTIONS = [
   'currency', 'rubric-add', 'rubric-edit', 'rubric-delete', 'rubric-order', 'rubric-open',
   'category-add', 'category-edit', 'category-delete', 'category-copy', 'category-order',
   'category-select', 'category-open', 'batch-category', 'currencies', 'batch-prices', 'batch-bundle',
-  'select-offer', 'add-item', 'duplicate', 'delete', 'add-variant', 'remove-variant', 'add-member',
-  'remove-member', 'reset-options', 'quantity-helper', 'quantity-50', 'all-excellent', 'no-excellent',
-  'duration', 'catalog-import', 'catalog-folder', 'catalog-files', 'catalog-add', 'cancel-member',
+  'select-offer', 'add-item', 'catalog-import', 'catalog-folder', 'catalog-files', 'catalog-add', 'cancel-member',
   'store-prev', 'store-next', 'catalog-prev', 'catalog-next', 'batch-clear',
 ];
 

@@ -17,7 +17,7 @@ import { selectCategory } from '../../structure/index.mjs';
 import { renderRubricBar } from './tabbar.mjs';
 import { renderSubcategoryRail } from './rail.mjs';
 import { renderOffers } from './list.mjs';
-import { renderInspector } from './inspector.mjs';
+import { renderInspector, afterInspectorRender, inspectorHandlers } from './inspector/index.mjs';
 import { addItem } from './additem.mjs';
 
 function stats() {
@@ -77,8 +77,10 @@ registerView({
   title: 'Shop',
   icon: 'store',
   render: renderStore,
+  afterRender: afterInspectorRender,
   state: { search: '' },
   actions: {
+    ...inspectorHandlers.actions,
     'select-offer': (event, el) => chooseOffer(el.dataset.id),
     'store-prev': () => { state.storePage = Math.max(0, state.storePage - 1); render(); },
     'store-next': () => { state.storePage += 1; render(); },
@@ -88,6 +90,7 @@ registerView({
     'add-item': (event, el) => addItem(el.dataset.code),
   },
   inputs: {
+    ...inspectorHandlers.inputs,
     'store-search': (event, input) => {
       state.search = input.value;
       state.storePage = 0;
@@ -95,8 +98,10 @@ registerView({
     },
   },
   changes: {
+    ...inspectorHandlers.changes,
     'store-category': (event, select) => selectCategory(select.value),
     'batch-tick': toggleTick,
   },
+  forms: inspectorHandlers.forms,
   openers: { offer: chooseOffer },
 });

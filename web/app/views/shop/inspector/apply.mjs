@@ -88,7 +88,7 @@ export function applyInspector() {
       replaceRow(p.packages, clone(trial.pkgCopy));
     });
     // The committed project holds the rows just checked: its checks are theirs.
-    adoptChecks(trial.project, state.p, state.catalog, issues);
+    adoptChecks(state.p, state.catalog, issues);
   } catch (error) {
     showStop(error?.message || String(error));
     return false;
