@@ -77,8 +77,10 @@ function offerSection(v, bundle) {
     + selectField('category', 'Category / currency', category.rows, category.selected)
     + field('price', bundle ? 'Bundle total price' : 'Variant price', v.price, 'number', whole(0, INT_MAX))
     + '<label class="field"><span>Offer description</span><textarea name="description" rows="2" maxlength="2500"'
-    // The line break after the tag keeps a description that starts with one.
-    + ` placeholder="Description shown in Kramo">\n${esc(v.description)}</textarea></label>`
+    // The line break after the tag keeps a description that starts with one;
+    // `data-value` carries the text for the page patch, which cannot give an
+    // empty text area a text afterwards (see afterInspectorRender).
+    + ` placeholder="Description shown in Kramo" data-value="${esc(v.description)}">\n${esc(v.description)}</textarea></label>`
     + '</section>';
 }
 

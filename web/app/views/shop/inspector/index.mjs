@@ -22,10 +22,16 @@ setInspectorApply(applyInspector);
  * After every render: a form built from the stored values also shows them
  * (input that was discarded must not stay in a control that the page patch
  * found unchanged), and the delivery notes follow the form.
+ *
+ * The controls' markup values are their defaults, which a form reset puts
+ * back. The page patch keeps them for inputs, boxes and selects (attributes),
+ * but not for a text area that had no text: its default is set here.
  */
 export function afterInspectorRender() {
   const form = inspectorForm();
   if (!form) return;
+  const area = form.elements.namedItem('description');
+  if (area && area.defaultValue !== area.dataset.value) area.defaultValue = area.dataset.value;
   const pkg = selectedPackage();
   const product = selectedProduct();
   if (!pkg || !product || !draftFor(pkg, product)) form.reset();
