@@ -6,6 +6,8 @@
 //   page step                            target <= 0.1 x clone
 //   choosing an offer                    target <= 0.1 x clone
 //   one committed change (rename a category) -> view shown   target <= 1.5 x clone
+//   Apply of the inspector (a new price: checked on a copy, committed) -> view shown
+//                                                              target <= 1.5 x clone
 // The autosave runs on its own timer after a change, never on the path to the
 // view: the benchmark holds that timer while it measures a change, saves
 // after, and waits for the save to end before the next round.
@@ -24,11 +26,19 @@ async function measureInPage(rounds) {
   const { commit } = await import('./app/session/history.mjs');
   const { saveNow } = await import('./app/session/saving.mjs');
   const { render } = await import('./app/registry.mjs');
+  const { applyInspector } = await import('./app/views/shop/inspector/index.mjs');
   const { timed, settled, type } = window.bench;
   const click = (selector) => document.querySelector(selector).click();
   const words = ['i', 'it', 'ite', 'item', 'item ', 'item 1', 'item 12', 'item 123', 'item 1234', 'bundle'];
   const category = state.p.categories.find((row) => row.c[6] !== '1' && row.c[4] === String(state.p.currencies[0].root));
-  const samples = { clone: [], search: [], page: [], choose: [], commit: [] };
+  const samples = { clone: [], search: [], page: [], choose: [], apply: [], commit: [] };
+  // The autosave waits 450 ms on its own timer; on a slow frame that timer
+  // could come due before the frame's last task and be counted. Hold it
+  // while measuring a change and save right after the measurement instead.
+  const holdSave = () => {
+    clearTimeout(state.saveTimer);
+    state.saveTimer = null;
+  };
   // The first search of a project builds its search texts: shown apart.
   const firstSearch = await timed(() => type('store-search', 'item 9'));
   type('store-search', '');
@@ -41,13 +51,19 @@ async function measureInPage(rounds) {
     state.storePage = round % 3;
     render();
     samples.choose.push(await timed(() => click('.offer-open')));
+    // A new price typed into the inspector (no redraw), then applied.
+    const price = document.querySelector('#inspector-form [name="price"]');
+    price.value = String(1000 + round);
+    price.dispatchEvent(new Event('input', { bubbles: true }));
+    samples.apply.push(await timed(() => {
+      if (!applyInspector()) throw new Error('Apply stopped in the benchmark.');
+      holdSave();
+    }));
+    await saveNow().catch(() => {});
+    await settled();
     samples.commit.push(await timed(() => {
       commit(`Edit category: Renamed ${round}`, (p) => core.renameCategory(p, category.id, `Renamed ${round}`));
-      // The autosave waits 450 ms on its own timer; on a slow frame that timer
-      // could come due before the frame's last task and be counted. Hold it
-      // here and save right after the measurement instead.
-      clearTimeout(state.saveTimer);
-      state.saveTimer = null;
+      holdSave();
     }));
     await saveNow().catch(() => {});
     await settled();
@@ -67,13 +83,16 @@ await withStudio(async ({ open }) => {
   for (const offers of SIZES) {
     const page = await open(offers);
     const result = await page.evaluate(measureInPage, ROUNDS);
-    const { clone, search, page: step, choose, commit } = result.medians;
+    const {
+      clone, search, page: step, choose, apply, commit,
+    } = result.medians;
     console.log(`${result.packages} offers, ${result.products} products (project ${result.projectMB.toFixed(1)} MB as JSON); one clone ${clone.toFixed(1)} ms; first search of the project ${result.firstSearch.toFixed(1)} ms`);
     for (const [label, ms, limit] of [
       ['search keystroke -> list shown', search, 0.1],
       ['page step', step, 0.1],
       ['choosing an offer', choose, 0.1],
       ['committed change (rename a category) -> view shown', commit, 1.5],
+      ['inspector Apply (new price) -> view shown', apply, 1.5],
     ]) {
       target(`${label} (${ms.toFixed(1)} ms) / clone`, ms / clone, limit, 'x');
     }

@@ -257,6 +257,24 @@ describe('each section applied to the exported files', () => {
       ]));
     });
   });
+  test('the 27-column package layout: gifting shown, not editable, never written', async () => {
+    await withHost(async (host) => {
+      const page = await openStudio(browser, host);
+      await importFolder(page, join(FIXTURE, '..', 'server27'));
+      await showOffer(page, 'Jewel of Soul');
+      await page.locator('#inspector-advanced summary').click();
+      assert.deepEqual([await field(page, 'gift').isChecked(), await field(page, 'gift').isDisabled()], [true, true]);
+      assert.match(await page.locator('#inspector-advanced').innerText(),
+        /Allow gifting\s+Not available: the 27-column package file has no "isGift" column\./);
+      const before = (await readWorkspace(host)).project.packages.find((row) => row.c[3] === 'Jewel of Soul');
+      await field(page, 'bonus').fill('5');
+      assert.equal(await apply(page), APPLIED);
+      await saved(page);
+      const after = (await readWorkspace(host)).project.packages.find((row) => row.c[3] === 'Jewel of Soul');
+      assert.deepEqual([after.s.length, after.c[9]], [27, '184']);
+      assert.deepEqual(after.s.map((text, i) => (text === before.s[i] ? null : [i, text])).filter(Boolean), [[6, '5']]);
+    });
+  });
 });
 
 describe('Apply stops', () => {
@@ -490,6 +508,7 @@ describe('accessibility', () => {
       for (const theme of ['dark', 'light']) {
         await page.evaluate(() => document.querySelectorAll('#toast-host .toast').forEach((t) => t.remove()));
         assert.deepEqual(await seriousViolations(page), [], `inspector, ${theme} theme`);
+        await page.evaluate(() => { document.getElementById('main').scrollTop = 0; });
         await page.screenshot({ path: join(artifactsDir, `inspector-${theme}.png`) });
         await page.getByRole('button', { name: 'Set display + Qtd…' }).click();
         await dialog(page).waitFor();
