@@ -17,6 +17,7 @@ import {
 import morphdom from '../vendor/morphdom-esm.js';
 import { $, esc, icon } from './kit/markup.mjs';
 import { focusSelector, restoreFocus } from './kit/focus.mjs';
+import { IMAGE_UNAVAILABLE, pictureFailed } from './kit/thumb.mjs';
 import { toast, modal, confirm } from './kit/dialogs.mjs';
 import {
   viewList, currentView, action, inputHandler, changeHandler, formHandler,
@@ -202,8 +203,9 @@ function wireDocument() {
   document.addEventListener('error', (event) => {
     const img = event.target;
     if (!(img instanceof HTMLImageElement)) return;
+    pictureFailed(img);
     img.hidden = true;
-    if (img.parentElement) img.parentElement.title = 'Image unavailable';
+    if (img.parentElement) img.parentElement.title = IMAGE_UNAVAILABLE;
   }, true);
 
   document.addEventListener('keydown', (event) => {

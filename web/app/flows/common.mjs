@@ -12,6 +12,7 @@ export const LIMITS = Object.freeze({
   archiveEntries: 5,         // matching entries in one archive
   projectFile: 33554432,     // a .mvkramo file to open
   listedWarnings: 60,        // warnings spelled out in the export dialog
+  catalogFiles: 25 * MiB,    // configuration files of one catalog import, together
 });
 
 export const MSG = Object.freeze({
@@ -22,6 +23,7 @@ export const MSG = Object.freeze({
   projectFile: 'The project exceeds 32 MB.',
   nameRequired: 'A project name is required.',
   changed: 'The project changed. Validate it again before exporting.',
+  catalogFiles: 'Configuration files exceed 25 MB.',
 });
 
 

@@ -5,6 +5,7 @@ import { importShopFiles } from './shopimport.mjs';
 import { importProjectFile, newProjectDialog, saveProjectDownload } from './projectfile.mjs';
 import { requestExport } from './export.mjs';
 import { restoreBackup } from './restore.mjs';
+import { importCatalogFiles } from './catalogimport.mjs';
 
 export { requestExport, saveProjectDownload, restoreBackup };
 
@@ -17,9 +18,13 @@ registerTools({
     export: () => requestExport(),
     'new-project': () => newProjectDialog(),
     restore: () => restoreBackup(),
+    'catalog-import': openInput('catalog-files'),
+    'catalog-folder': openInput('catalog-folder'),
   },
   changes: {
     'shop-files': (event, input) => importShopFiles(takeFiles(input)),
     'project-file': (event, input) => importProjectFile(takeFiles(input)[0]),
+    'catalog-files': (event, input) => importCatalogFiles(takeFiles(input)),
+    'catalog-folder': (event, input) => importCatalogFiles(takeFiles(input)),
   },
 });

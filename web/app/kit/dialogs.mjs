@@ -128,3 +128,20 @@ export async function formDialog({ title, body, buttons, submit, read, apply, va
     }
   }
 }
+
+/**
+ * A dialog around a form with "Cancel" and one primary button. Resolves with
+ * the values of the form's named fields (name -> text) when the primary
+ * button was chosen, else with null; the dialog is closed either way, so the
+ * caller checks the values afterwards.
+ */
+export async function askForm(title, body, primary) {
+  const choice = await modal(title, `<form class="dialog-form" novalidate>${body}</form>`, [
+    { id: 'cancel', label: 'Cancel' },
+    { id: 'apply', label: primary, class: 'primary' },
+  ]);
+  const form = $('#dialog-content .dialog-form');
+  const values = choice === 'apply' && form ? Object.fromEntries(new FormData(form)) : null;
+  closeModal();
+  return values;
+}

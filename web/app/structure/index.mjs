@@ -12,10 +12,12 @@ import {
   editRubricDialog, editSubcategoryDialog,
 } from './dialogs.mjs';
 import { selectCategory, setCurrent } from './select.mjs';
+import { currencyDialog } from './currencies.mjs';
 
 export * from './dialogs.mjs';
 export * from './payment.mjs';
 export * from './select.mjs';
+export { currencyDialog };
 
 const stepOf = (el) => (Number(el.dataset.step) < 0 ? -1 : 1);
 
@@ -58,5 +60,6 @@ registerTools({
     'category-select': (event, el) => selectCategory(el.dataset.category ?? ''),
     'category-open': (event, el) => selectCategory(el.dataset.category ?? '', el.dataset.key, true),
     'batch-category': () => batchMoveCategory(),
+    currencies: () => currencyDialog(),
   },
 });

@@ -1,4 +1,108 @@
-// The Item catalog view arrives in a later version.
-import { laterView } from '../later.mjs';
+// The Item catalog view: the working catalog's items as a searchable,
+// filterable, paged grid of cards, each adding its item to the shop as a new
+// offer, or to the bundle that waits for a component.
+import { CLASS_CODES, IBS_PACKAGE_COL } from '../../../core.mjs';
+import { state } from '../../session/state.mjs';
+import { packagesById } from '../../session/selectors.mjs';
+import { pageOf } from '../../kit/pager.mjs';
+import { thumb } from '../../kit/thumb.mjs';
+import {
+  esc, fmt, icon, btn, head, selectOptions,
+} from '../../kit/markup.mjs';
+import { registerView, render, renderPreservingInput } from '../../registry.mjs';
+import {
+  PAGE_SIZE, catalogItems, footerText, listItems, sectionIndex,
+} from './items.mjs';
 
-laterView('catalog', 'Item catalog', 'box', 'ITEM CATALOG', 'Items of the game', 'Browse the active catalog and add items as offers.');
+const filters = () => ({ search: state.catalogSearch, section: state.catalogSection, klass: state.catalogClass });
+
+function pendingBanner() {
+  if (!state.pendingMember) return '';
+  const pkg = packagesById(state.p).get(state.pendingMember);
+  const name = pkg ? pkg.c[IBS_PACKAGE_COL.NAME] : '';
+  return '<div class="banner pending-banner" role="status">'
+    + `<span>Adding a component to bundle <b>${esc(name)}</b>. </span>`
+    + btn('Cancel', 'cancel-member', 'quiet mini')
+    + '</div>';
+}
+
+function toolbar(catalog) {
+  const sections = Array.isArray(catalog?.sections) ? catalog.sections : [];
+  const sectionRows = [['', 'All sections'], ...sections.map((s) => [String(s.id), `${s.id} · ${s.name}`])];
+  const classRows = [['', 'All classes'], ...CLASS_CODES.map((code) => [code, code])];
+  return '<div class="catalog-toolbar" role="search">'
+    + `<label class="searchbox">${icon('search', 16)}<input id="catalog-search" type="search" autocomplete="off"`
+    + ` placeholder="Name, item code or section:index…" aria-label="Search items" value="${esc(state.catalogSearch)}"></label>`
+    + `<select id="catalog-section" aria-label="Item section">${selectOptions(sectionRows, state.catalogSection)}</select>`
+    + `<select id="catalog-class" aria-label="Class">${selectOptions(classRows, state.catalogClass)}</select>`
+    + '</div>';
+}
+
+function card(item, adding) {
+  const name = String(item.name ?? '');
+  const label = adding ? 'Add to bundle' : 'Add to shop';
+  return '<article class="catalog-card">'
+    + `<span class="catalog-code mono">${esc(sectionIndex(item))}</span>`
+    + thumb(item.code, 'catalog-image')
+    + '<div class="catalog-card-body">'
+    + `<h2 class="catalog-name" title="${esc(name)}">${esc(name)}</h2>`
+    + `<p class="catalog-item mono">Item ${esc(item.code)}</p>`
+    + `<button type="button" class="button secondary wide" data-action="add-item" data-code="${esc(item.code)}"`
+    + ` aria-label="${esc(`${label}: ${name}`)}">${icon('plus', 15)} ${label}</button>`
+    + '</div></article>';
+}
+
+export function renderCatalog() {
+  const catalog = state.catalog;
+  const list = listItems(catalog, filters());
+  const page = pageOf(list.length, state.catalogPage, PAGE_SIZE);
+  state.catalogPage = page.page;
+  const adding = Boolean(state.pendingMember);
+  const cards = list.slice(page.start, page.end).map((item) => card(item, adding)).join('');
+  return head('ITEM LIBRARY', 'Your visual item catalog.',
+    `${fmt(catalogItems(catalog).length)} items • Artwork and rules from your supplied archive.`,
+    btn(`${icon('download', 16)} Import configuration`, 'catalog-import')
+    + btn(`${icon('folder', 16)} Select Item folder`, 'catalog-folder', 'primary'))
+    + pendingBanner()
+    + toolbar(catalog)
+    + (cards
+      ? `<div class="catalog-grid">${cards}</div>`
+      : `<div class="panel"><div class="empty"><div class="empty-mark">${icon('search', 28)}</div>`
+        + '<h3>No items found</h3><p class="muted">Change your search or filters.</p></div></div>')
+    + '<nav class="catalog-pagination" aria-label="Catalog pages">'
+    + `<span>${esc(footerText(page, list.length))}</span>`
+    + btn('‹ Previous', 'catalog-prev', 'secondary mini', { disabled: !page.hasPrev })
+    + btn('Next ›', 'catalog-next', 'secondary mini', { disabled: !page.hasNext })
+    + '</nav>';
+}
+
+const setFilter = (name) => (event, select) => {
+  state[name] = select.value;
+  state.catalogPage = 0;
+  render();
+};
+
+registerView({
+  key: 'catalog',
+  title: 'Item catalog',
+  icon: 'catalog',
+  render: renderCatalog,
+  state: {
+    catalogSearch: '', catalogSection: '', catalogClass: '', catalogPage: 0,
+  },
+  actions: {
+    'catalog-prev': () => { state.catalogPage = Math.max(0, state.catalogPage - 1); render(); },
+    'catalog-next': () => { state.catalogPage += 1; render(); },
+  },
+  inputs: {
+    'catalog-search': (event, input) => {
+      state.catalogSearch = input.value;
+      state.catalogPage = 0;
+      renderPreservingInput(input.id);
+    },
+  },
+  changes: {
+    'catalog-section': setFilter('catalogSection'),
+    'catalog-class': setFilter('catalogClass'),
+  },
+});

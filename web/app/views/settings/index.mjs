@@ -68,7 +68,7 @@ function currencyPanel(p) {
 function catalogPanel(catalog) {
   const count = (value) => fmt(Array.isArray(value) ? value.length : Object.keys(value || {}).length);
   return `<p><b>${count(catalog?.items)} items</b> • ${count(catalog?.options)} option definitions • ${count(catalog?.sockets)} socket items</p>
-<div class="row wrap">${btn('Import XML / TXT', 'catalog-import', 'secondary', { disabled: true, title: 'Available with the Item catalog view' })}${btn('Bundled catalog', 'catalog-reset', 'quiet')}</div>
+<div class="row wrap">${btn('Import XML / TXT', 'catalog-import')}${btn('Bundled catalog', 'catalog-reset', 'quiet')}</div>
 <p class="field-help">Import Item.xml, ItemOption.xml from “ItemOption - Settings”, SetItemType/Option.xml, SocketItemType.xml and 380ItemType.txt from the same server. Imported configuration is saved in the project.</p>`;
 }
 
@@ -125,7 +125,7 @@ export function renderSettings() {
     + `<div class="settings-grid">
 ${panel('Project', '<span class="pill gold">Moravent</span>', projectForm(p))}
 ${panel('Saving & recovery', '', savingPanel())}
-${panel('Currency profiles', btn('Edit profile', 'currencies', 'quiet mini', { disabled: true, title: 'Available with the Shop view' }), currencyPanel(p))}
+${panel('Currency profiles', btn('Edit profile', 'currencies', 'quiet mini'), currencyPanel(p))}
 ${panel('Catalog & rules', '', catalogPanel(state.catalog))}
 ${panel('File profile', '<span class="pill blue">MUDevs TXT</span>', profilePanel(p), '', 'profile-panel')}
 </div>

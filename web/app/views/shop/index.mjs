@@ -19,6 +19,7 @@ import { renderSubcategoryRail } from './rail.mjs';
 import { renderOffers } from './list.mjs';
 import { renderInspector, afterInspectorRender, inspectorHandlers } from './inspector/index.mjs';
 import { addItem } from './additem.mjs';
+import './bulk.mjs';
 
 function stats() {
   const p = state.p;

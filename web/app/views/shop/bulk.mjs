@@ -1,0 +1,66 @@
+// The batch bar's price and bundle tools: a percentage price change of the
+// ticked offers and their products, and a new bundle made of copies of their
+// components. Each dialog closes on its primary button and then checks the
+// input; the whole change is one commit, so a refusal changes nothing.
+import { PACKAGE_COL, updatePackage, updateProduct } from '../../../core.mjs';
+import { state } from '../../session/state.mjs';
+import { commit, hasDirtyGuard } from '../../session/history.mjs';
+import { field } from '../../kit/markup.mjs';
+import { askForm } from '../../kit/dialogs.mjs';
+import { registerTools, render } from '../../registry.mjs';
+import {
+  PERCENT_MAX, PERCENT_MIN, PRICE_LIMIT, addBundle, bundleSources, priceChanges, pricesLabel,
+  readBundleInput, readPercent,
+} from './batchrules.mjs';
+
+/** The ticked offers that the project still holds, as a set of ids. */
+const tickedIds = () => new Set(state.p.packages.filter((pkg) => state.batch.has(pkg.id)).map((pkg) => pkg.id));
+
+/** "Prices ± %": scales the prices of the ticked offers and of every variant of their products. */
+export async function batchPrices() {
+  if (!hasDirtyGuard()) return;
+  const ids = tickedIds();
+  if (!ids.size) return;
+  const values = await askForm('Bulk price adjustment',
+    `<p>Adjust prices for ${ids.size} offers and their products / variants. Each product is changed once. Results are rounded to whole currency units.</p>`
+    + field('percent', 'Percentage change', '0', 'number', { min: PERCENT_MIN, max: PERCENT_MAX, step: '0.1' })
+    + '<p class="hint">Examples: −10 gives a 10% discount; 25 adds 25%. Shared products may also affect other offers using them.</p>',
+    'Apply prices');
+  if (!values) return;
+  const percent = readPercent(values.percent);
+  const changes = priceChanges(state.p, ids, percent);
+  commit(pricesLabel(percent, changes.offers), (p) => {
+    const packages = new Map(p.packages.map((row) => [row.id, row]));
+    const products = new Map(p.products.map((row) => [row.id, row]));
+    for (const { id, price } of changes.packages) updatePackage(p, packages.get(id), { price });
+    for (const { id, price } of changes.products) updateProduct(products.get(id), { price });
+  });
+}
+
+/** "Create bundle": one new bundle of copies of the ticked offers' components, the copies at price 0. */
+export async function batchBundle() {
+  if (!hasDirtyGuard()) return;
+  const sources = bundleSources(state.p, tickedIds());
+  const values = await askForm('Create a new bundle',
+    `<p>${sources.components.length} components will be copied with new IDs. Original offers are preserved. Only the base variant is copied from offers with variants.</p>`
+    + field('name', 'Bundle name', 'Moravent Bundle', 'text')
+    + field('price', 'Total price', String(sources.price), 'number', { min: 0, max: PRICE_LIMIT, step: 1 }),
+    'Create bundle');
+  if (!values) return;
+  const { name, price } = readBundleInput(values.name, values.price);
+  const category = sources.selected[0].s[PACKAGE_COL.CATEGORY];
+  const { pkg, products } = commit(`New bundle: ${name}`, (p) => addBundle(p, {
+    components: sources.components, category, name, price,
+  }, state.itemsByCode));
+  state.packageId = pkg.id;
+  state.productId = products[0].id;
+  state.batch = new Set();
+  render();
+}
+
+registerTools({
+  actions: {
+    'batch-prices': () => batchPrices(),
+    'batch-bundle': () => batchBundle(),
+  },
+});
