@@ -136,11 +136,14 @@ export async function formDialog({ title, body, buttons, submit, read, apply, va
  * caller checks the values afterwards.
  */
 export async function askForm(title, body, primary) {
-  const choice = await modal(title, `<form class="dialog-form" novalidate>${body}</form>`, [
+  // The hidden submit button lets Enter in any field choose the primary button.
+  const chosen = modal(title, `<form class="dialog-form" novalidate>${body}<button type="submit" hidden></button></form>`, [
     { id: 'cancel', label: 'Cancel' },
     { id: 'apply', label: primary, class: 'primary' },
   ]);
   const form = $('#dialog-content .dialog-form');
+  form.addEventListener('submit', () => $('#dialog-content [data-dialog="apply"]').click());
+  const choice = await chosen;
   const values = choice === 'apply' && form ? Object.fromEntries(new FormData(form)) : null;
   closeModal();
   return values;

@@ -16,12 +16,14 @@ export function focusSelector(el) {
 /**
  * Focuses the control that `selector` names; a control that is disabled now
  * (the "›" of a last page) hands the focus to the nearest enabled control
- * beside it. Does nothing when the focus already lies elsewhere on the page.
+ * beside it. Does nothing when the focus already lies on another usable control.
  */
 export function restoreFocus(selector) {
   if (!selector) return;
   const active = document.activeElement;
-  if (active && active !== document.body && document.contains(active)) return;
+  // A control that a render disabled still holds the focus until the browser
+  // drops it at its next rendering step: it counts as lost already.
+  if (active && active !== document.body && document.contains(active) && !active.disabled) return;
   const el = document.querySelector(selector);
   if (!el) return;
   if (!el.disabled) {
