@@ -4,7 +4,7 @@
 // each dialog checked with axe in both themes.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, mkdir, rm, cp, appendFile } from 'node:fs/promises';
+import { mkdtemp, mkdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, artifactsDir } from './harness.mjs';
@@ -12,7 +12,7 @@ import {
   withHost, openStudio, toastWith, readWorkspace, saved,
 } from './shell-helpers.mjs';
 import {
-  SHOP, dialog, dialogChoice, dialogField, importFolder, selection, seriousViolations,
+  SHOP, dialog, dialogChoice, dialogField, importFolder, selection, seriousViolations, writeShopWithUnconfiguredTab,
 } from './shop-helpers.mjs';
 
 let work;
@@ -158,9 +158,7 @@ describe('batch bar', () => {
 
 describe('currency code profiles', () => {
   test('a tab without a profile blocks the dialog; filled in, every offer is stamped again; undo and redo', async () => {
-    const dir = join(work, 'events');
-    await cp(SHOP, dir, { recursive: true });
-    await appendFile(join(dir, 'IBSCategory.txt'), '40@Events@200@201@40@4@1\n');
+    const dir = await writeShopWithUnconfiguredTab(join(work, 'events'));
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
       await importFolder(page, dir);

@@ -2,7 +2,7 @@
 // a folder, small generated shops, the client's selection state, actions
 // that no screen offers yet, and the accessibility scan.
 import { readFileSync } from 'node:fs';
-import { mkdir, readdir, writeFile } from 'node:fs/promises';
+import { appendFile, cp, mkdir, readdir, writeFile } from 'node:fs/promises';
 import { createRequire } from 'node:module';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -32,6 +32,13 @@ export async function writeGeneratedShop(dir, offers) {
   await mkdir(dir, { recursive: true });
   const texts = bigShopTexts({ products: offers, packages: offers, categories: 1 });
   await Promise.all(Object.entries(texts).map(([name, text]) => writeFile(join(dir, name), text)));
+  return dir;
+}
+
+/** Copies the test shop into `dir` with one more main tab, "Events" (root 40), that has no payment profile. */
+export async function writeShopWithUnconfiguredTab(dir) {
+  await cp(SHOP, dir, { recursive: true });
+  await appendFile(join(dir, 'IBSCategory.txt'), '40@Events@200@201@40@4@1\n');
   return dir;
 }
 

@@ -3,14 +3,14 @@
 // and adding catalog items as offers and as bundle components.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, mkdir, rm, cp, appendFile } from 'node:fs/promises';
+import { mkdtemp, mkdir, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, artifactsDir } from './harness.mjs';
 import { withHost, openStudio, toastWith, readWorkspace, saved } from './shell-helpers.mjs';
 import {
   SHOP, dialog, dialogChoice, dialogField, footer, cardTitles, importFolder, writeGeneratedShop,
-  selection, runAction, seriousViolations,
+  selection, runAction, seriousViolations, writeShopWithUnconfiguredTab,
 } from './shop-helpers.mjs';
 
 let work;
@@ -111,9 +111,7 @@ describe('offer list', () => {
 
 describe('adding catalog items', () => {
   test('a tab without a currency asks for one, then for a category, then takes the new offer', async () => {
-    const dir = join(work, 'events');
-    await cp(SHOP, dir, { recursive: true });
-    await appendFile(join(dir, 'IBSCategory.txt'), '40@Events@200@201@40@4@1\n');
+    const dir = await writeShopWithUnconfiguredTab(join(work, 'events'));
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
       await importFolder(page, dir);

@@ -41,7 +41,9 @@ function toolbar(catalog) {
 function card(item, adding) {
   const name = String(item.name ?? '');
   const label = adding ? 'Add to bundle' : 'Add to shop';
-  return '<article class="catalog-card">'
+  // The id lets a new render move an item's card instead of rewriting a card
+  // in place: a search that keeps an item keeps its card and loaded picture.
+  return `<article class="catalog-card" id="catalog-item-${esc(item.code)}">`
     + `<span class="catalog-code mono">${esc(sectionIndex(item))}</span>`
     + thumb(item.code, 'catalog-image')
     + '<div class="catalog-card-body">'
