@@ -4,7 +4,7 @@
 // each dialog checked with axe in both themes.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtemp, mkdir, rm } from 'node:fs/promises';
+import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser, artifactsDir } from './harness.mjs';
@@ -199,6 +199,41 @@ describe('currency code profiles', () => {
       await undoRedo(page, host, 'Update currency profiles',
         (q) => assert.deepEqual([q.currencies[0].server, q.packages[0].s[4], q.packages[0].c[14]], [508, '508', 'W Coin (C)']),
         (q) => assert.deepEqual([q.currencies[0].server, q.packages[0].s[4], q.packages[0].c[14]], [601, '601', 'Gold Coin']));
+      assert.deepEqual(page.pageErrors, []);
+    });
+  });
+});
+
+describe('an operator\'s first shop', () => {
+  test('from a new project to an exported shop through the screen only: offers from the catalog, a bundle, a price change', async () => {
+    await withHost(async (host) => {
+      const page = await openStudio(browser, host);
+      for (const name of ['Kris', 'Jewel of Bless']) {
+        await page.locator('.page-head [data-action="catalog-add"]').click();
+        await page.locator('#catalog-search').fill(name.toLowerCase());
+        await page.locator('.catalog-card', { hasText: name }).locator('[data-action="add-item"]').click();
+        await toastWith(page, 'Product added. Configure its options in the inspector.').waitFor();
+      }
+      for (const name of ['Kris', 'Jewel of Bless']) await tick(page, name);
+      await page.locator('.batchbar [data-action="batch-bundle"]').click();
+      await dialogField(page, 'name').press('Enter');
+      await tick(page, 'Moravent Bundle');
+      await page.locator('.batchbar [data-action="batch-prices"]').click();
+      await dialogField(page, 'percent').fill('25');
+      await dialogField(page, 'percent').press('Enter');
+      await page.locator('.offer', { hasText: 'Moravent Bundle' }).filter({ hasText: '250' }).waitFor();
+
+      await page.locator('#export').click();
+      await dialog(page).filter({ hasText: 'Export client + server' }).waitFor();
+      if (await page.locator('#export-ack').count()) await page.locator('#export-ack').check();
+      await dialogChoice(page, 'export-folder').click();
+      await dialog(page).filter({ hasText: 'Export created and verified' }).waitFor();
+      const folder = (await page.locator('#export-path').innerText()).trim();
+      const rows = (await readFile(join(folder, 'Client', 'IBSPackage.txt'), 'utf8')).split(/\r?\n/).filter((line) => line.includes('@'));
+      assert.deepEqual(rows.map((line) => { const field = line.split('@'); return `${field[3]} / ${field[5]}`; }),
+        ['Kris / 100', 'Jewel of Bless / 100', 'Moravent Bundle / 250']);
+      assert.deepEqual((await project(host)).audit.map((entry) => entry.action),
+        ['New product: Kris', 'New product: Jewel of Bless', 'New bundle: Moravent Bundle', 'Prices 25% for 1 offers']);
       assert.deepEqual(page.pageErrors, []);
     });
   });
