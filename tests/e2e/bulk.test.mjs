@@ -205,23 +205,44 @@ describe('currency code profiles', () => {
 });
 
 describe('an operator\'s first shop', () => {
-  test('from a new project to an exported shop through the screen only: offers from the catalog, a bundle, a price change', async () => {
+  test('from a new project to an exported shop through the screen only: a tab, a category, offers from the catalog, a bundle, a price change', async () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
-      for (const name of ['Kris', 'Jewel of Bless']) {
-        await page.locator('.page-head [data-action="catalog-add"]').click();
+      const fromCatalog = async (name) => {
         await page.locator('#catalog-search').fill(name.toLowerCase());
         await page.locator('.catalog-card', { hasText: name }).locator('[data-action="add-item"]').click();
+      };
+
+      // A main tab of its own currency, and a category in it.
+      await page.locator('.rubric-bar [data-action="rubric-add"]').click();
+      await dialogField(page, 'name').fill('Events');
+      await dialogField(page, 'payment').selectOption({ label: 'Goblin Point · server 0 / client 0 / tip 5' });
+      await dialogChoice(page, 'save').click();
+      await toastWith(page, 'Main tab created.').waitFor();
+      await page.locator('.subcategory-rail [data-action="category-add"]').first().click();
+      await dialogField(page, 'name').fill('Wings');
+      await dialogChoice(page, 'save').click();
+      await toastWith(page, 'Category created and selected.').waitFor();
+
+      // Two offers from the catalog, one bundle of both, one more component from the inspector.
+      for (const name of ['Kris', 'Jewel of Bless']) {
+        await page.locator('.page-head [data-action="catalog-add"]').click();
+        await fromCatalog(name);
         await toastWith(page, 'Product added. Configure its options in the inspector.').waitFor();
       }
       for (const name of ['Kris', 'Jewel of Bless']) await tick(page, name);
       await page.locator('.batchbar [data-action="batch-bundle"]').click();
       await dialogField(page, 'name').press('Enter');
+      await page.locator('[data-action="add-member"]', { hasText: 'Add component' }).click();
+      await fromCatalog('Jewel of Chaos');
+      await toastWith(page, 'Component added to bundle. Check the total price.').waitFor();
       await tick(page, 'Moravent Bundle');
       await page.locator('.batchbar [data-action="batch-prices"]').click();
       await dialogField(page, 'percent').fill('25');
       await dialogField(page, 'percent').press('Enter');
       await page.locator('.offer', { hasText: 'Moravent Bundle' }).filter({ hasText: '250' }).waitFor();
+      const shown = await selection(page);
+      assert.deepEqual([shown.view, shown.tab, shown.offer, shown.ticks, shown.pending], ['store', 'Events', 'Moravent Bundle', 1, null]);
 
       await page.locator('#export').click();
       await dialog(page).filter({ hasText: 'Export client + server' }).waitFor();
@@ -229,11 +250,21 @@ describe('an operator\'s first shop', () => {
       await dialogChoice(page, 'export-folder').click();
       await dialog(page).filter({ hasText: 'Export created and verified' }).waitFor();
       const folder = (await page.locator('#export-path').innerText()).trim();
-      const rows = (await readFile(join(folder, 'Client', 'IBSPackage.txt'), 'utf8')).split(/\r?\n/).filter((line) => line.includes('@'));
-      assert.deepEqual(rows.map((line) => { const field = line.split('@'); return `${field[3]} / ${field[5]}`; }),
-        ['Kris / 100', 'Jewel of Bless / 100', 'Moravent Bundle / 250']);
-      assert.deepEqual((await project(host)).audit.map((entry) => entry.action),
-        ['New product: Kris', 'New product: Jewel of Bless', 'New bundle: Moravent Bundle', 'Prices 25% for 1 offers']);
+      const lines = async (name) => (await readFile(join(folder, 'Client', name), 'utf8')).split(/\r?\n/).filter((line) => line.includes('@'));
+      const wings = (await lines('IBSCategory.txt')).map((line) => line.split('@')).find((field) => field[1] === 'Wings');
+      // name / price / currency label / category / number of components
+      assert.deepEqual((await lines('IBSPackage.txt')).map((line) => {
+        const field = line.split('@');
+        return [field[3], field[5], field[15], field[0], field[19].split('|').filter(Boolean).length].join(' / ');
+      }), [
+        `Kris / 100 / Goblin Point / ${wings[0]} / 1`,
+        `Jewel of Bless / 100 / Goblin Point / ${wings[0]} / 1`,
+        `Moravent Bundle / 250 / Goblin Point / ${wings[0]} / 3`,
+      ]);
+      assert.deepEqual((await project(host)).audit.map((entry) => entry.action), [
+        'New tab: Events', 'New category: Wings', 'New product: Kris', 'New product: Jewel of Bless',
+        'New bundle: Moravent Bundle', 'New component: Jewel of Chaos', 'Prices 25% for 1 offers',
+      ]);
       assert.deepEqual(page.pageErrors, []);
     });
   });

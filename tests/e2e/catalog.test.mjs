@@ -117,19 +117,17 @@ describe('catalog grid', () => {
 });
 
 describe('adding items from the cards', () => {
-  test('a new offer, a component of the pending bundle, a refused add that changes nothing, and Cancel', async () => {
+  test('a new offer, "+ Bundle" and "Add component" in the inspector, a refused add that changes nothing, and Cancel', async () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
       await importFolder(page, SHOP);
-      const ids = await page.evaluate(async () => {
-        const { state } = await import('./app/session/state.mjs');
-        const id = (name) => state.p.packages.find((pkg) => pkg.c[3] === name).id;
-        return { bundle: id('Jewel bundle'), seal: id('Seal of Wealth (7 days)') };
-      });
-      const pend = (id) => page.evaluate(async (packageId) => {
-        const { state } = await import('./app/session/state.mjs');
-        state.pendingMember = packageId;
-      }, id);
+      const offer = (title) => page.locator('.offer-open', { has: page.locator('.offer-title', { hasText: title }) });
+      const inspectorButton = (label) => page.locator('[data-action="add-member"]', { hasText: label });
+      const components = async (name) => {
+        await saved(page);
+        const pkg = (await readWorkspace(host)).project.packages.find((row) => row.c[3] === name);
+        return pkg.c[19].split('|').filter(Boolean).length;
+      };
 
       // "Add product" opens the catalog with nothing pending; a card adds an offer.
       await page.locator('[data-action="catalog-add"]').first().click();
@@ -141,11 +139,11 @@ describe('adding items from the cards', () => {
         view: 'store', tab: 'WCoin C', category: '31', offer: 'Kris', ticks: 0, page: 0, pending: null,
       });
 
-      // With a bundle pending, every card adds to it.
-      await pend(ids.bundle);
-      await openCatalog(page);
-      assert.equal((await page.locator('.pending-banner').innerText()).replace(/\s+/g, ' ').trim(), 'Adding a component to bundle Jewel bundle. Cancel');
-      assert.equal(await page.locator('.pending-banner b').innerText(), 'Jewel bundle');
+      // "+ Bundle" of the new single-product offer: every card adds to it.
+      await inspectorButton('+ Bundle').click();
+      assert.equal((await selection(page)).view, 'catalog');
+      assert.equal((await page.locator('.pending-banner').innerText()).replace(/\s+/g, ' ').trim(), 'Adding a component to bundle Kris. Cancel');
+      assert.equal(await page.locator('.pending-banner b').innerText(), 'Kris');
       const labels = await page.locator('[data-action="add-item"]').allInnerTexts();
       assert.deepEqual([labels.length, new Set(labels.map((t) => t.trim())).size, labels[0].trim()], [1, 1, 'Add to bundle']);
       await page.locator('#catalog-search').fill('');
@@ -154,19 +152,29 @@ describe('adding items from the cards', () => {
       await card(page, 'Jewel of Chaos').locator('[data-action="add-item"]').click();
       await toastWith(page, 'Component added to bundle. Check the total price.').waitFor();
       assert.deepEqual(await selection(page), {
-        view: 'store', tab: 'WCoin C', category: '31', offer: 'Jewel bundle', ticks: 0, page: 0, pending: null,
+        view: 'store', tab: 'WCoin C', category: '31', offer: 'Kris', ticks: 0, page: 0, pending: null,
       });
-      await saved(page);
-      const bundle = (await readWorkspace(host)).project.packages.find((pkg) => pkg.id === ids.bundle);
-      assert.equal(bundle.c[19].split('|').filter(Boolean).length, 3);
+      assert.equal(await components('Kris'), 2);
 
-      // A refused add leaves the view, the banner and the pending target as they were.
+      // "Add component" of a bundle.
+      await offer('Jewel bundle').click();
+      await inspectorButton('Add component').click();
+      assert.equal(await page.locator('.pending-banner b').innerText(), 'Jewel bundle');
+      await page.locator('#catalog-search').fill('jewel of chaos');
+      await card(page, 'Jewel of Chaos').locator('[data-action="add-item"]').click();
+      await toastWith(page, 'Component added to bundle. Check the total price.').waitFor();
+      assert.equal((await selection(page)).offer, 'Jewel bundle');
+      assert.equal(await components('Jewel bundle'), 3);
+
+      // A refused add (an offer with variants) leaves the view, the banner and the pending target as they were.
       const steps = (await audit(host)).length;
-      await pend(ids.seal);
-      await openCatalog(page);
+      await page.locator('.rubric-tab button', { hasText: 'WCoin C2' }).first().click();
+      await offer('Seal of Wealth (7 days)').click();
+      const seal = (await page.evaluate(async () => (await import('./app/session/state.mjs')).state.packageId));
+      await inspectorButton('+ Bundle').click();
       await card(page, 'Jewel of Chaos').locator('[data-action="add-item"]').click();
       await toastWith(page, 'An offer with variants cannot be converted to a bundle. First duplicate the product as a separate offer.').waitFor();
-      assert.deepEqual([(await selection(page)).view, (await selection(page)).pending], ['catalog', ids.seal]);
+      assert.deepEqual([(await selection(page)).view, (await selection(page)).pending], ['catalog', seal]);
       assert.match(await page.locator('.pending-banner').innerText(), /Seal of Wealth \(7 days\)/);
 
       // Cancel returns to the Shop view with nothing added.
