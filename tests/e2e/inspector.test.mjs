@@ -384,6 +384,30 @@ describe('unapplied input', () => {
   });
 });
 
+describe('which product the inspector shows', () => {
+  test('an offer whose reference finds no product shows the missing-reference panel, which leads to the errors', async () => {
+    await withHost(async (host) => {
+      const { page } = await fixtureStudio(host);
+      await page.evaluate(async () => {
+        const { commit } = await import('./app/session/history.mjs');
+        const { packageLayoutOf } = await import('./core.mjs');
+        commit('Point Bone Blade at a missing product', (p) => {
+          const pkg = p.packages.find((row) => row.c[3] === 'Bone Blade');
+          pkg.s[packageLayoutOf(pkg.s).number] = '4711';
+          pkg.c[23] = '4711|';
+        });
+      });
+      await showOffer(page, 'Bone Blade');
+      assert.deepEqual((await page.locator('.inspector').innerText()).split('\n').filter(Boolean),
+        ['Missing reference', 'This package has no valid products.', 'View errors']);
+      assert.equal(await page.locator('#inspector-form').count(), 0);
+      await page.getByRole('button', { name: 'View errors' }).click();
+      assert.equal((await selection(page)).view, 'check');
+      await page.getByText('Missing reference: 1005:4711.').first().waitFor();
+    });
+  });
+});
+
 describe('offers, variants and components', () => {
   test('duplicate, variants, components, reset and delete with their confirmations, undone and redone', async () => {
     await withHost(async (host) => {
@@ -508,7 +532,7 @@ describe('accessibility', () => {
       for (const theme of ['dark', 'light']) {
         await page.evaluate(() => document.querySelectorAll('#toast-host .toast').forEach((t) => t.remove()));
         assert.deepEqual(await seriousViolations(page), [], `inspector, ${theme} theme`);
-        await page.evaluate(() => { document.getElementById('main').scrollTop = 0; });
+        await page.evaluate(() => { for (const el of [document.getElementById('main'), document.querySelector('.inspector')]) el.scrollTop = 0; });
         await page.screenshot({ path: join(artifactsDir, `inspector-${theme}.png`) });
         await page.getByRole('button', { name: 'Set display + Qtd…' }).click();
         await dialog(page).waitFor();
