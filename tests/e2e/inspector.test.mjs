@@ -308,6 +308,15 @@ describe('Apply stops', () => {
       await applyButton(page).click();
       assert.equal(await page.evaluate(() => document.activeElement.name), 'durability');
       assert.notEqual(await field(page, 'durability').evaluate((el) => el.validationMessage), '');
+      // ... also at a field of a folded block, which opens for it.
+      await field(page, 'durability').fill('65');
+      const sockets = page.locator('#inspector-sockets');
+      await sockets.locator('summary').click();
+      await field(page, 'harmony').fill('300');
+      await sockets.locator('summary').click();
+      await applyButton(page).click();
+      assert.deepEqual([await page.evaluate(() => document.activeElement.name), await sockets.getAttribute('open')], ['harmony', '']);
+      await field(page, 'harmony').fill('0');
 
       // Export and the project download apply first, and stop with Apply.
       await field(page, 'durability').fill('65');

@@ -70,8 +70,17 @@ export function applyInspector() {
   const form = inspectorForm();
   const { pkg, product, bundle, base } = inspected();
   if (!form || !pkg || !product) return false;
-  // The browser points at a field outside its bounds and says why.
-  if (!form.reportValidity()) return false;
+  // The browser points at a field outside its bounds and says why; it can
+  // only do so at a field the user can see, so a folded block that holds one
+  // opens first (a stored value out of bounds fails there unseen otherwise).
+  if (!form.checkValidity()) {
+    for (const control of form.querySelectorAll(':invalid')) {
+      const block = control.closest('details');
+      if (block) block.open = true;
+    }
+    form.reportValidity();
+    return false;
+  }
   try {
     const plan = applyPlan(enteredValues(), {
       pkg, product, bundle, base, giftColumn: hasGiftColumn(state.p),

@@ -135,7 +135,9 @@ function appliedSection(product, issues, stop, dirty) {
  * (messages), stop (message of a stopped Apply), dirty, giftColumn}.
  */
 export function renderForm({ product, bundle, values, choices, issues, stop, dirty, giftColumn }) {
-  return `<form id="${FORM_ID}" autocomplete="off" aria-label="Offer settings">`
+  // Apply checks the bounds itself (`novalidate`): the browser's own check on
+  // submit gives up silently at a field inside a folded block.
+  return `<form id="${FORM_ID}" autocomplete="off" novalidate aria-label="Offer settings">`
     + deliverySection(product, values, giftColumn)
     + offerSection(values, bundle)
     + optionsSection(product, values, choices, dirty)
