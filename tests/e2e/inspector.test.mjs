@@ -318,11 +318,16 @@ describe('Apply stops', () => {
       assert.deepEqual([await page.evaluate(() => document.activeElement.name), await sockets.getAttribute('open')], ['harmony', '']);
       await field(page, 'harmony').fill('0');
 
-      // Export and the project download apply first, and stop with Apply.
+      // Export, the project download and Exit apply first, and stop with Apply.
       await field(page, 'durability').fill('65');
       await field(page, 'price').fill('');
-      assert.equal(await nextToast(page, () => page.locator('#export').click()), 'Field price must be a non-negative integer.');
-      assert.equal(await dialog(page).count(), 0);
+      const downloads = [];
+      page.on('download', (file) => downloads.push(file.suggestedFilename()));
+      for (const button of ['#export', '#save-project', '#quit']) {
+        assert.equal(await nextToast(page, () => page.locator(button).click()), 'Field price must be a non-negative integer.', button);
+        assert.equal(await dialog(page).count(), 0, button);
+      }
+      assert.deepEqual(downloads, []);
       assert.deepEqual(lineChanges(base, await exported(page)), {}, 'nothing was written');
 
       await field(page, 'price').fill('500');
@@ -334,6 +339,11 @@ describe('Apply stops', () => {
         [P, '1000\t1000\t', { comment: 'Glove' }],
         [CP, '1000@', { 1: 'Glove' }],
       ]));
+      await field(page, 'productName').fill('Glove 2');
+      assert.equal(await nextToast(page, () => page.locator('#quit').click()), APPLIED);
+      await dialog(page).filter({ hasText: 'Close Moravent Kramo Studio?' }).waitFor();
+      await page.keyboard.press('Escape');
+      assert.equal((await exported(page))[CP][0].split('@')[1], 'Glove 2');
     });
   });
 });
