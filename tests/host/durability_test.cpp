@@ -141,13 +141,15 @@ TEST(Durability, SavesAndExportsFlushEveryFileAndEveryMove) {
   std::vector<Op> first = during("api/autosave", save(0, bigProject(1)));
   std::vector<Op> second = during("api/autosave", save(1, bigProject(2)));
   std::vector<Op> exported = during("api/export", exportBody());
+  std::vector<Op> restored = during("api/restore", "");
   expectDurableOrder(first, "first save");
   expectDurableOrder(second, "save with backup");
   expectDurableOrder(exported, "export");
+  expectDurableOrder(restored, "restore");
 
   // The workspace file and its backup are only ever replaced as a whole: never
   // removed, opened for writing or written in place.
-  for (const auto& ops : {first, second}) {
+  for (const auto& ops : {first, second, restored}) {
     for (const Op& o : ops) {
       bool inPlace = o.op == "create" || o.op == "open-create" || o.op == "open-write" || o.op == "remove";
       EXPECT_FALSE(inPlace && (o.path == ws || o.path == bak)) << o.op << " " << o.path;
@@ -160,6 +162,8 @@ TEST(Durability, SavesAndExportsFlushEveryFileAndEveryMove) {
   EXPECT_EQ(movedOnto(first, bak), 0) << "nothing to back up before the first save";
   EXPECT_EQ(movedOnto(second, ws), 1);
   EXPECT_EQ(movedOnto(second, bak), 1);
+  EXPECT_EQ(movedOnto(restored, ws), 1);
+  EXPECT_EQ(movedOnto(restored, bak), 0) << "a restore leaves the backup as it is";
   // Each export file is made new in the staging folder, which moves as a whole.
   auto folders = listDir(data / "Exports");
   ASSERT_EQ(folders.size(), 1u);
