@@ -235,7 +235,8 @@ std::map<std::string, int> killAtEveryStep(const std::string& text, const std::s
     EXPECT_EQ(host->call("POST", route, body).status, 200);
     auto ops = readOps(log, from);
     auto first = std::find_if(ops.begin(), ops.end(), [&](const Op& o) {
-      bool changes = o.op == "create" || o.op == "open-create" || o.op == "mkdir" || o.op == "rename" || o.op == "remove";
+      bool changes = o.op == "create" || o.op == "open-create" || o.op == "mkdir" || o.op == "rename" || o.op == "link" ||
+                     o.op == "remove";
       return changes && (o.path.find(text) != std::string::npos || o.to.find(text) != std::string::npos);
     });
     steps = static_cast<size_t>(ops.end() - first);
@@ -287,13 +288,15 @@ TEST(CrashSafety, AKillAtAnyStepOfASaveLeavesTheOldOrTheNewWorkspace) {
         // The backup is the old file as soon as the new one is in place.
         EXPECT_TRUE(bak == (ws == ws3 ? ws2 : bak)) << "the backup is not one save behind";
         EXPECT_TRUE(bak == ws1 || bak == ws2) << "workspace.json.bak is damaged (" << bak.size() << " bytes)";
-        // The next start opens it.
+        // The next start opens it and removes what the killed host left half done.
         auto next = HostProcess::start(data.path());
         Response init = next->call("GET", "api/init");
         EXPECT_NE(init.body.find("\"stateError\":\"\""), std::string::npos) << init.body.substr(0, 200);
+        EXPECT_EQ(listDir(data.path()),
+                  (std::vector<std::string>{"session.json", "studio.lock", "studio.log", "workspace.json", "workspace.json.bak"}));
       });
   std::printf("[ interrupted ] save: %s\n", tally(hit).c_str());
-  for (const char* op : {"create", "write", "sync", "close", "open-read", "rename", "sync-folder"})
+  for (const char* op : {"create", "write", "sync", "close", "open-read", "link", "rename", "sync-folder"})
     EXPECT_GT(hit[op], 0) << "no kill at " << op;
 }
 
@@ -301,10 +304,16 @@ TEST(CrashSafety, AKillAtAnyStepOfAnExportLeavesACompleteFolderOrNone) {
   auto hit = killAtEveryStep(
       "Exports", "api/export", exportBody(), [](const TempDir&) {},
       [](const TempDir& data) {
-        for (const auto& name : listDir(data / "Exports")) {
+        auto names = listDir(data / "Exports");
+        for (const auto& name : names) {
           if (name.rfind(".staging-", 0) == 0) continue;  // unfinished, under its hidden name
           expectCompleteExport(data / ("Exports/" + name));
         }
+        // The next start removes the unfinished one and leaves a finished one alone.
+        auto next = HostProcess::start(data.path());
+        names.erase(std::remove_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind(".staging-", 0) == 0; }),
+                    names.end());
+        EXPECT_EQ(listDir(data / "Exports"), names);
       });
   std::printf("[ interrupted ] export: %s\n", tally(hit).c_str());
   for (const char* op : {"mkdir", "create", "write", "sync", "close", "open-read", "rename", "sync-folder"})

@@ -29,7 +29,9 @@ int64_t revisionOf(const Response& init) {
 // What a crash may leave: each of the two files, when present, is complete; once a
 // save was acknowledged the workspace file is there, at that revision or a later one.
 void expectIntactFile(const std::string& path, int64_t acknowledged) {
-  if (acknowledged > 0) ASSERT_TRUE(exists(path)) << path << " is gone after revision " << acknowledged << " was saved";
+  if (acknowledged > 0) {
+    ASSERT_TRUE(exists(path)) << path << " is gone after revision " << acknowledged << " was saved";
+  }
   if (!exists(path)) return;
   std::string text = readFile(path);
   int64_t revision = 0;

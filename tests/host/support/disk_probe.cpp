@@ -3,9 +3,10 @@
 // file operation the host makes through the C library and, as the environment says:
 //
 //   KRAMO_PROBE_LOG=<file>            appends one line per operation to <file>:
-//                                     "<op>\t<path>" or "rename\t<from>\t<to>"
+//                                     "<op>\t<path>", "rename\t<from>\t<to>" or
+//                                     "link\t<file>\t<new name>"
 //   KRAMO_PROBE_STOP=<n>:<text>       counting from the first operation that changes the
-//                                     disk (create, mkdir, rename, remove) on a path that
+//                                     disk (create, mkdir, rename, link, remove) on a path that
 //                                     holds <text>, kills the process with SIGKILL at the
 //                                     n-th operation (1 = that first one) instead of
 //                                     carrying it out; a write is torn: half its bytes
@@ -16,8 +17,8 @@
 //                                     disk returns something other than what was written
 //
 // Operations: create (new file, O_EXCL), open-create (created if missing), open-write,
-// open-read, open-folder, write, sync, sync-folder, close, rename, remove, mkdir; the
-// ones that change the disk are create, open-create, mkdir, rename and remove. Descriptors the
+// open-read, open-folder, write, sync, sync-folder, close, rename, link, remove, mkdir;
+// the ones that change the disk are create, open-create, mkdir, rename, link and remove. Descriptors the
 // probe did not see being opened (sockets, pipes, the log's stream) pass unseen.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
@@ -54,6 +55,7 @@ using PathFn = int (*)(const char*);
 using MkdirFn = int (*)(const char*, mode_t);
 using MkdtempFn = char* (*)(char*);
 using UnlinkatFn = int (*)(int, const char*, int);
+using LinkatFn = int (*)(int, const char*, int, const char*, int);
 
 struct Open {
   std::string path;
@@ -79,6 +81,8 @@ struct Probe {
   FdFn fdatasync_ = real<FdFn>("fdatasync");
   FdFn close_ = real<FdFn>("close");
   RenameFn rename_ = real<RenameFn>("rename");
+  RenameFn link_ = real<RenameFn>("link");
+  LinkatFn linkat_ = real<LinkatFn>("linkat");
   PathFn unlink_ = real<PathFn>("unlink");
   PathFn rmdir_ = real<PathFn>("rmdir");
   PathFn remove_ = real<PathFn>("remove");
@@ -249,6 +253,24 @@ int rename(const char* from, const char* to) {
     p.ours.insert(to);
   }
   return rc;
+}
+
+int link(const char* from, const char* to) {
+  Probe& p = probe();
+  {
+    std::lock_guard lock(p.mu);
+    if (p.step("link", from, to, true)) p.die();
+  }
+  return p.link_(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  Probe& p = probe();
+  {
+    std::lock_guard lock(p.mu);
+    if (p.step("link", from, to, true)) p.die();
+  }
+  return p.linkat_(fromDir, from, toDir, to, flags);
 }
 
 int unlink(const char* path) { return probe().removed(probe().unlink_, path); }
