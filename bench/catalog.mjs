@@ -18,7 +18,7 @@ const { files, base } = fromReference ? referenceImport(DEFAULT_CONFIG) : { file
 const { catalog } = importCatalog(files, base, { DOMParser });
 const text = JSON.stringify(catalog);
 
-const ms = cpuMedians({
+const ms = await cpuMedians({
   importCatalog: () => importCatalog(files, base, { DOMParser }),
   parse: () => JSON.parse(text),
 }, ROUNDS);

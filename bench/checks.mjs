@@ -1,16 +1,31 @@
-// Structural checks on the largest shop the file profile allows. The client
-// runs `validate` on every render, so it is measured against the one thing a
-// commit must do anyway: `clone` the project. Figures are ratios to a clone of
-// the same project measured in this run, so they hold on any machine.
+// Structural checks and one committed edit on the largest shop the file profile
+// allows, against one `clone` of the same project (clock and targets:
+// lib/measure.mjs):
+//   validate    / clone   target <= 1   the checks run once per project the client shows
+//   edit cycle  / clone   target <= 4   one edit as the client makes and stores it
+//
+// The edit cycle is the client's own session code (web/app/session): `commit` copies
+// the open project once, applies the change, tests the copy with `assertProject`,
+// stamps `updatedAt` and the audit entry and puts the old project on the history as
+// it is; its listener then schedules the save and draws, which takes the checks of
+// the new project (once per project object); the save sends that same object, with
+// no further copy: `api` turns {revision, project} into the request text. Only the
+// host is left out (its own benchmark times it): `fetch` here takes the request text
+// and answers at once.
 //
 //   node bench/checks.mjs [rounds]
 import { readFileSync, existsSync } from 'node:fs';
-import { performance } from 'node:perf_hooks';
 import { bigShop } from './lib/bigshop.mjs';
-import { assertProject, clone } from '../web/core/project.mjs';
+import { clone } from '../web/core/project.mjs';
 import { importShop } from '../web/core/shopimport.mjs';
 import { updatePackage } from '../web/core/offers.mjs';
 import { validate } from '../web/core/checks.mjs';
+import { state } from '../web/app/session/state.mjs';
+import { refreshCatalog } from '../web/app/session/catalog.mjs';
+import { commit, onProjectChange } from '../web/app/session/history.mjs';
+import { currentIssues } from '../web/app/session/checks.mjs';
+import { saveNow, scheduleSave } from '../web/app/session/saving.mjs';
+import { CLOCK, cpuMedians, finish, megabytes, target } from './lib/measure.mjs';
 
 const rounds = Math.max(3, Number(process.argv[2]) || 7);
 
@@ -21,43 +36,49 @@ const catalog = JSON.parse(readFileSync(catalogUrl, 'utf8'));
 
 const p = importShop(bigShop(), { name: 'Benchmark shop' });
 
-function time(fn) {
-  const start = performance.now();
-  fn();
-  return performance.now() - start;
-}
-
-const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
+// The client as the shell sets it up, with the host's reply stood in for.
+state.p = p;
+state.baseCatalog = catalog;
+state.revision = 1;
+refreshCatalog();
+let sent = null;
+globalThis.fetch = async (path, init) => {
+  sent = { path, body: init.body };
+  const revision = state.revision + 1;
+  return { ok: true, json: async () => ({ path: 'workspace.json', revision, sha256: '' }) };
+};
+onProjectChange(() => {
+  scheduleSave();
+  currentIssues();
+});
 
 let edits = 0;
 const cases = {
   clone: () => clone(p),
   validate: () => validate(p, catalog),
-  // One committed edit as the client makes it: copy, change, test, check.
-  'edit cycle': () => {
-    const q = clone(p);
+  'edit cycle': async () => {
+    state.past.length = 0; // the history's memory is not what this measures
     edits += 1;
-    updatePackage(q, q.packages[edits % q.packages.length], { price: 100 + edits });
-    assertProject(q);
-    validate(q, catalog);
+    const price = 100 + edits;
+    commit('Offer price', (next) => updatePackage(next, next.packages[edits % next.packages.length], { price }));
+    await saveNow();
   },
 };
+const ms = await cpuMedians(cases, rounds);
 
-// Warm up every case once, then interleave the rounds so that drift of the
-// machine affects all cases alike.
+// The cycle must have done what it claims: the edit stored, sent and checked.
+const stored = JSON.parse(sent.body);
+if (sent.path !== 'api/autosave' || stored.project.packages[edits % p.packages.length].s[5] !== String(100 + edits)
+    || state.checkedIssues !== currentIssues() || state.savedGeneration !== state.generation) {
+  throw new Error('the edit cycle did not commit, check and save the edit');
+}
+
 const issues = validate(p, catalog);
-for (const fn of Object.values(cases)) fn();
-const samples = Object.fromEntries(Object.keys(cases).map((k) => [k, []]));
-for (let r = 0; r < rounds; r += 1) {
-  for (const [name, fn] of Object.entries(cases)) samples[name].push(time(fn));
-}
-const ms = Object.fromEntries(Object.entries(samples).map(([k, v]) => [k, median(v)]));
-
 const errors = issues.filter((i) => i.level === 'error').length;
-console.log(`checks benchmark: ${p.products.length} products, ${p.packages.length} packages, ${p.categories.length} categories; catalog ${catalogUrl.pathname.split('/').slice(-2).join('/')} (${catalog.items.length} items); ${issues.length} issues (${errors} errors); median of ${rounds} rounds`);
-console.log(`  baseline clone          ${ms.clone.toFixed(1)} ms = 1.00x`);
-for (const [name, target] of [['validate', 1], ['edit cycle', 4]]) {
-  const ratio = ms[name] / ms.clone;
-  const verdict = ratio <= target ? 'ok' : 'OVER TARGET';
-  console.log(`  ${name.padEnd(22)}  ${(ratio).toFixed(2)}x clone (target <= ${target}x) ${verdict}`);
-}
+console.log(`checks benchmark: ${p.products.length} products, ${p.packages.length} packages, ${p.categories.length} categories; `
+  + `catalog ${catalogUrl.pathname.split('/').slice(-2).join('/')} (${catalog.items.length} items); ${issues.length} issues (${errors} errors); `
+  + `autosave request ${megabytes(sent.body).toFixed(2)} MB`);
+console.log(`checks: clock: ${CLOCK} of ${rounds}; ms: ${Object.entries(ms).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(', ')}`);
+target('validate / clone', ms.validate / ms.clone, 1);
+target('edit cycle (commit, checks, save request) / clone', ms['edit cycle'] / ms.clone, 4);
+finish('checks');

@@ -68,7 +68,7 @@ const tasks = {
   changed: () => exportFiles(changed),
   generated: () => exportFiles(generated),
 };
-const ms = cpuMedians(tasks, ROUNDS);
+const ms = await cpuMedians(tasks, ROUNDS);
 
 // What is rendered must be what the figures claim, or they mean nothing: the
 // unchanged import comes back byte for byte, the changed files differ from it on

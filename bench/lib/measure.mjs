@@ -17,15 +17,16 @@ const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length 
  * Runs every task once to warm up, then `rounds` rounds that interleave the tasks,
  * so that a change of the machine's load hits all of them alike; a full garbage
  * collection before each run keeps one task from paying for another's garbage.
- * Returns the median CPU milliseconds of each task.
+ * Resolves to the median CPU milliseconds of each task; a task may be async (its
+ * time then runs until it settles).
  */
-export function cpuMedians(tasks, rounds) {
+export async function cpuMedians(tasks, rounds) {
   const samples = Object.fromEntries(Object.keys(tasks).map((k) => [k, []]));
   for (let round = 0; round <= rounds; round += 1) {
     for (const [key, run] of Object.entries(tasks)) {
       collect();
       const start = process.cpuUsage();
-      run();
+      await run();
       const used = process.cpuUsage(start);
       if (round > 0) samples[key].push((used.user + used.system) / 1000);
     }
