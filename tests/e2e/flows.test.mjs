@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import JSZip from 'jszip';
+import { MAKER_URL } from '../../web/core/layout.mjs';
 import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
 import { SAVED, openStudio, saved, toastWith, readWorkspace, saveSettings } from './shell-helpers.mjs';
 
@@ -71,12 +72,18 @@ async function importShop(page, paths, { waitSaved = true } = {}) {
   return text;
 }
 
-/** Opens the export dialog, ticks the warnings acknowledgement if there is one, picks `choice`. */
-async function exportVia(page, choice) {
+/**
+ * Opens the export dialog and picks `choice`. With `warnings` (their number) the
+ * dialog must list them and wait for the acknowledgement, which is then ticked;
+ * without, it must not ask for one.
+ */
+async function exportVia(page, choice, { warnings = 0 } = {}) {
   await page.locator('#export').click();
   await dialog(page).filter({ hasText: 'Export client + server' }).waitFor();
   const button = dialogChoice(page, choice);
-  if (await page.locator('#export-ack').count()) {
+  assert.equal(await page.locator('#export-ack').count(), warnings ? 1 : 0, `acknowledgement asked for ${warnings} warnings`);
+  if (warnings) {
+    assert.match(await dialog(page).innerText(), new RegExp(`${warnings} warnings to review`));
     assert.equal(await button.isDisabled(), true, 'export stays disabled until the warnings are acknowledged');
     await page.locator('#export-ack').check();
   }
@@ -231,11 +238,14 @@ describe('shop import and export', () => {
       assert.equal(manifest.files[exportPath(name)], sha256(bytes));
     }
     const readme = await zip.file('READ_ME.txt').async('string');
-    const lines = readme.split('\r\n');
-    assert.equal(lines.length, 6);
-    assert.equal(lines[5], '');
-    assert.match(lines[0], /^Moravent Kramo Studio — \S+$/);
-    assert.equal(lines[4], 'Use matching files from the same export. Your build may require its own client packaging/encryption step.');
+    assert.deepEqual(readme.split('\r\n'), [
+      `Moravent Kramo Studio \u2014 ${MAKER_URL}`,
+      'Back up your live game files. Test this complete export before publishing.',
+      'Server: CashShopProduct.txt and CashShopPackage.txt',
+      'Client: IBSProduct.txt, IBSPackage.txt and IBSCategory.txt',
+      'Use matching files from the same export. Your build may require its own client packaging/encryption step.',
+      '',
+    ]);
     const project = await zip.file('Project.mvkramo').async('string');
     assert.equal(JSON.parse(project).imported, true);
     assert.match(project, /^\{\n {2}"format": "moravent-kramo",/);
@@ -252,6 +262,8 @@ describe('shop import and export', () => {
     const MiB = 1024 * 1024;
     await zeros(join(work, 'inflated', 'CashShopProduct.txt'), 48 * MiB + 1);
     execFileSync('zip', ['-qr', join(work, 'inflated.zip'), 'inflated'], { cwd: work });
+    await zeros(join(work, 'at-limit', 'CashShopProduct.txt'), 48 * MiB);
+    execFileSync('zip', ['-qr', join(work, 'at-limit.zip'), 'at-limit'], { cwd: work });
     const cases = [
       ['two loose copies of one file', 'shop-files', [...await copyShop(join(work, 'dupA')), join(work, 'two-sets', 'B', 'IBSPackage.txt')],
         'Duplicate file IBSPackage.txt. Select only one language / version.'],
@@ -261,8 +273,13 @@ describe('shop import and export', () => {
         'The archive exceeds 256 MB. Select the five TXT files directly.'],
       ['loose game files above 48 MiB', 'shop-files', [await zeros(join(work, 'large', 'IBSCategory.txt'), 48 * MiB + 1)],
         'The TXT files exceed the 48 MB limit.'],
+      // Exactly at the limit the size passes, and the next test speaks.
+      ['loose game files of exactly 48 MiB', 'shop-files', [await zeros(join(work, 'limit', 'IBSCategory.txt'), 48 * MiB)],
+        'Missing CashShopProduct.txt. Import all five files together.'],
       ['an archive declaring above 48 MiB', 'shop-files', [join(work, 'inflated.zip')],
         'The archive contains too much decompressed data.'],
+      ['an archive of exactly 48 MiB', 'shop-files', [join(work, 'at-limit.zip')],
+        'Missing CashShopPackage.txt. Import all five files together.'],
       ['a project file above 32 MiB', 'project-file', [await zeros(join(work, 'huge', 'big.mvkramo'), 32 * MiB + 1)],
         'The project exceeds 32 MB.'],
     ];
@@ -395,6 +412,12 @@ describe('project file, new project and backup restore', () => {
     await page.locator('#main [data-action="issue"]', { hasText: 'Product unused by any package' }).first().click();
     await toastWith(page, 'Unused product: preserved in the files. View the preview or correct the source before importing.').waitFor();
     await assert.rejects(stat(join(host.dataDir, 'Exports')), 'cancel exported nothing');
+
+    // Acknowledged, the same warnings let the export through.
+    const downloading = page.waitForEvent('download');
+    await exportVia(page, 'export-zip', { warnings: 62 });
+    await downloading;
+    await toastWith(page, 'The complete ZIP archive has been generated.').waitFor();
   });
 
   test('restore brings back the previous save, empties the history and saving goes on', async () => {

@@ -39,8 +39,14 @@ describe('two windows on one workspace', () => {
       await second.locator('#save-state', { hasText: CONFLICT }).waitFor();
       assert.match(await second.locator('#save-dot').getAttribute('class'), /error/);
 
+      // The next change is sent again, with the same stale revision, and refused again.
+      const retried = second.waitForResponse((reply) => reply.url().endsWith('/api/autosave')
+        && reply.request().postDataJSON()?.project?.name === 'Second try');
       await saveSettings(second, { projectName: 'Second try' });
-      await second.waitForTimeout(700);
+      const retry = await retried;
+      assert.equal(retry.status(), 409);
+      assert.deepEqual(await retry.json(), { error: CONFLICT.slice('Save failed: '.length) });
+      await second.locator('#save-state', { hasText: CONFLICT }).waitFor();
       assert.equal(await saveState(second), CONFLICT);
       assert.equal((await readWorkspace(host)).project.name, 'From the first window');
 
@@ -99,8 +105,8 @@ describe('host calls', () => {
       const notResponding = 'The local application is not responding. Reopen Moravent Kramo Studio.';
       assert.deepEqual(outcomes.unknownRoute, { error: notResponding });
       assert.deepEqual(outcomes.getOfPostRoute, { error: notResponding });
-      assert.ok(outcomes.missingBackup.error && outcomes.missingBackup.error !== notResponding,
-        `the host's own error text: ${JSON.stringify(outcomes.missingBackup)}`);
+      // The host's own text: the file system's, naming the backup file.
+      assert.deepEqual(outcomes.missingBackup, { error: `open ${join(host.dataDir, 'workspace.json.bak')}: No such file or directory` });
       assert.deepEqual(outcomes.heartbeat, { reply: { ok: true } });
     });
   });
@@ -120,8 +126,9 @@ describe('damaged workspace', () => {
         await dialog.waitFor();
         assert.equal(await dialog.locator('h2').textContent(), 'Damaged workspace');
         assert.match(await dialog.textContent(), /The local file could not be read\. It has not been automatically overwritten\./);
+        // The host's own text: the JSON reader's, for a file that ends too early.
         const stateError = (await dialog.locator('.code-strip').textContent()).trim();
-        assert.ok(stateError.length > 0, 'the host error is shown');
+        assert.equal(stateError, 'unexpected end of JSON input');
         assert.equal(await page.locator('#view-crumb').textContent(), 'Project & guide');
         await page.screenshot({ path: join(artifactsDir, 'shell-damaged-dialog-dark.png') });
         await dialogButton(page, 'Close').click();
