@@ -5,7 +5,8 @@
 //   edit cycle  / clone   target <= 4   one edit as the client makes and stores it
 //
 // The edit cycle is the client's own session code (web/app/session): `commit` copies
-// the open project once, applies the change, tests the copy with `assertProject`,
+// the open project once (sharing the parts no change edits: the imported files and
+// the project's own catalog), applies the change, tests the copy with `assertProject`,
 // stamps `updatedAt` and the audit entry and puts the old project on the history as
 // it is; its listener then schedules the save and draws, which takes the checks of
 // the new project (once per project object); the save sends that same object, with
@@ -22,7 +23,7 @@ import { updatePackage } from '../web/core/offers.mjs';
 import { validate } from '../web/core/checks.mjs';
 import { state } from '../web/app/session/state.mjs';
 import { refreshCatalog } from '../web/app/session/catalog.mjs';
-import { commit, onProjectChange } from '../web/app/session/history.mjs';
+import { commit, onProjectChange, sealProject } from '../web/app/session/history.mjs';
 import { currentIssues } from '../web/app/session/checks.mjs';
 import { saveNow, scheduleSave } from '../web/app/session/saving.mjs';
 import { CLOCK, cpuMedians, finish, megabytes, target } from './lib/measure.mjs';
@@ -37,7 +38,7 @@ const catalog = JSON.parse(readFileSync(catalogUrl, 'utf8'));
 const p = importShop(bigShop(), { name: 'Benchmark shop' });
 
 // The client as the shell sets it up, with the host's reply stood in for.
-state.p = p;
+state.p = sealProject(p);
 state.baseCatalog = catalog;
 state.revision = 1;
 refreshCatalog();
