@@ -273,13 +273,8 @@ describe('shop import and export', () => {
         'The archive exceeds 256 MB. Select the five TXT files directly.'],
       ['loose game files above 48 MiB', 'shop-files', [await zeros(join(work, 'large', 'IBSCategory.txt'), 48 * MiB + 1)],
         'The TXT files exceed the 48 MB limit.'],
-      // Exactly at the limit the size passes, and the next test speaks.
-      ['loose game files of exactly 48 MiB', 'shop-files', [await zeros(join(work, 'limit', 'IBSCategory.txt'), 48 * MiB)],
-        'Missing CashShopProduct.txt. Import all five files together.'],
       ['an archive declaring above 48 MiB', 'shop-files', [join(work, 'inflated.zip')],
         'The archive contains too much decompressed data.'],
-      ['an archive of exactly 48 MiB', 'shop-files', [join(work, 'at-limit.zip')],
-        'Missing CashShopPackage.txt. Import all five files together.'],
       ['a project file above 32 MiB', 'project-file', [await zeros(join(work, 'huge', 'big.mvkramo'), 32 * MiB + 1)],
         'The project exceeds 32 MB.'],
     ];
@@ -299,6 +294,19 @@ describe('shop import and export', () => {
     await dialogChoice(page, 'close').last().click();
     assert.equal(await dialog(page).count(), 0);
     assert.equal(await page.locator('#schema-state').innerText(), schema);
+    // Exactly at the 48 MiB limit the size passes, and the import itself refuses.
+    const atLimit = [
+      ['loose game files of exactly 48 MiB', [await zeros(join(work, 'limit', 'IBSCategory.txt'), 48 * MiB)], 'CashShopProduct.txt'],
+      ['an archive of exactly 48 MiB', [join(work, 'at-limit.zip')], 'CashShopPackage.txt'],
+    ];
+    for (const [label, paths, missing] of atLimit) {
+      await page.locator('#shop-files').setInputFiles(paths);
+      await dialog(page).filter({ hasText: 'Import refused' }).waitFor();
+      assert.ok((await dialog(page).innerText()).includes(`Missing ${missing}. Import all five files together.`), label);
+      await dialogChoice(page, 'close').last().click();
+      assert.equal(await dialog(page).count(), 0, label);
+      assert.equal(await page.locator('#schema-state').innerText(), schema, label);
+    }
     assert.equal(await page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length)), undoSteps);
     assert.deepEqual(page.pageErrors, []);
   });
