@@ -12,7 +12,10 @@
 // the new project (once per project object); the save sends that same object, with
 // no further copy: `api` turns {revision, project} into the request text. Only the
 // host is left out (its own benchmark times it): `fetch` here takes the request text
-// and answers at once.
+// and answers at once. The inspector's Apply takes the same path with its checks
+// moved ahead of the commit: it checks a copy holding the new rows, commits, and
+// keeps those issues for the committed project, so it too checks once per edit
+// (timed in the page by shop-view.mjs).
 //
 //   node bench/checks.mjs [rounds]
 import { readFileSync, existsSync } from 'node:fs';
