@@ -16,7 +16,7 @@ else
 RUN_ARGS := $(ARGS)
 endif
 
-.PHONY: deps build web run test test-host test-core test-e2e test-wine bench clean windows
+.PHONY: deps configure build host web run test test-host test-core test-e2e test-wine bench clean windows
 
 # Debian packages and npm packages; each step is skipped when already satisfied.
 deps:
@@ -31,16 +31,25 @@ web: deps
 	@cp -p node_modules/morphdom/LICENSE web/vendor/morphdom.LICENSE
 	@if [ -f catalog/build-icons.mjs ]; then node catalog/build-icons.mjs; fi
 
-build: web
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configured once; after that the build itself re-runs CMake when a CMake file or
+# the list of files under web/ changes.
+configure: web
+	@test -f $(BUILD_DIR)/CMakeFiles/cmake.check_cache || cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+# Everything: the executable, the host test suites and the host benchmark.
+build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The executable alone, which is all that make run needs.
+host: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target kramo-studio
 
 # The Windows executable, cross-built: $(WINDOWS_DIR)/kramo-studio.exe.
 windows: web
 	@cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build $(WINDOWS_DIR) -j $(JOBS) --target kramo-studio
 
-run: build
+run: host
 	$(BUILD_DIR)/kramo-studio $(RUN_ARGS)
 
 test: build
