@@ -1,43 +1,90 @@
-// The Validation view: every issue of the structural checks of the last
-// render, whether errors block the export, and the jump from an issue to the
-// offer, product or category it names.
+// The Validation view: every issue of the structural checks, whether errors
+// block the export, and the jump from an issue to the offer, product or
+// category it names. The list shows one page at a time, filtered by level and
+// by file, each entry saying where its issue is; it is one Tab stop, and the
+// arrow keys move inside it (and on to the next or previous page).
 import { productUsage } from '../../../core.mjs';
 import { state } from '../../session/state.mjs';
 import { hasDirtyGuard } from '../../session/history.mjs';
-import { head, btn, icon, esc, fmt } from '../../kit/markup.mjs';
+import { currentErrorCount } from '../../session/checks.mjs';
+import {
+  head, btn, icon, esc, fmt, selectOptions,
+} from '../../kit/markup.mjs';
 import { toast } from '../../kit/dialogs.mjs';
+import { focusCurrent } from '../../kit/focus.mjs';
 import {
   registerView, render, open, canOpen,
 } from '../../registry.mjs';
+import {
+  FILE_FILTERS, LEVEL_FILTERS, PAGE_SIZE, issuePage, moveCursor, selectIssues,
+} from './entries.mjs';
 
 const UNUSED_PRODUCT = 'Unused product: preserved in the files. View the preview or correct the source before importing.';
 
-function issueEntry(issue, index) {
+const filters = () => ({ level: state.checksLevel, file: state.checksFile });
+
+function issueEntry({ index, issue, where }, position, cursor) {
   const error = issue.level === 'error';
-  return `<button type="button" class="issue${error ? '' : ' warning'}" data-action="issue" data-index="${index}">`
+  return `<li><button type="button" class="issue${error ? '' : ' warning'}" data-action="issue" data-index="${index}"`
+    + ` tabindex="${position === cursor ? 0 : -1}">`
     + icon(error ? 'alert' : 'check')
     + `<b>${error ? 'ERROR' : 'WARNING'}</b>`
-    + `<span class="issue-text">${esc(issue.msg)}</span>`
+    + `<span class="issue-body"><span class="issue-text">${esc(issue.msg)}</span>`
+    + (where ? `<span class="issue-where">${esc(where)}</span>` : '')
+    + '</span>'
     + (issue.entity ? icon('arrow', 16) : '')
-    + '</button>';
+    + '</button></li>';
+}
+
+function filterBar(issues, errors) {
+  const counts = { '': issues.length, error: errors, warning: issues.length - errors };
+  const levels = LEVEL_FILTERS.map((f) => [f.value, `${f.label} (${fmt(counts[f.value])})`]);
+  const files = [['', 'All files'], ...FILE_FILTERS.map((f) => [f.value, f.label])];
+  return '<div class="filterbar issue-filters">'
+    + `<label class="field"><span>Level</span><select id="checks-level">${selectOptions(levels, state.checksLevel)}</select></label>`
+    + `<label class="field"><span>File</span><select id="checks-file">${selectOptions(files, state.checksFile)}</select></label>`
+    + '</div>';
+}
+
+function resultList(issues, errors) {
+  const shown = issuePage(state.p, issues, { ...filters(), page: state.checksPage });
+  state.checksPage = shown.page;
+  const cursor = shown.start <= state.checksCursor && state.checksCursor < shown.end ? state.checksCursor : shown.start;
+  const caption = shown.count
+    ? `Showing ${fmt(shown.first)}–${fmt(shown.last)} of ${fmt(shown.count)}`
+    : 'No issue matches these filters.';
+  const list = shown.count
+    ? `<ul class="issues" aria-labelledby="issues-caption" data-keys="issue-list">${shown.entries.map((entry, i) => issueEntry(entry, shown.start + i, cursor)).join('')}</ul>`
+    : '';
+  return filterBar(issues, errors)
+    + `<div class="list-label"><span id="issues-caption">${caption}</span>`
+    + (shown.count ? '<span class="issue-keys">↑ ↓ move · Page Up/Down turn pages · Enter opens</span>' : '')
+    + '</div>'
+    + list
+    + (shown.pages > 1
+      ? `<div class="list-footer"><span>Page ${fmt(shown.page + 1)} of ${fmt(shown.pages)}</span><span class="row">`
+        + btn('‹', 'checks-prev', 'quiet mini', { disabled: !shown.hasPrev, 'aria-label': 'Previous page' })
+        + btn('›', 'checks-next', 'quiet mini', { disabled: !shown.hasNext, 'aria-label': 'Next page' })
+        + '</span></div>'
+      : '');
 }
 
 export function renderChecks() {
   const issues = state.checkedIssues || [];
-  const errors = issues.filter((issue) => issue.level === 'error').length;
-  const warnings = issues.filter((issue) => issue.level === 'warning').length;
+  const errors = currentErrorCount();
+  const warnings = issues.length - errors;
   const summary = errors
     ? `<div class="banner danger" role="alert">${icon('alert')} <b>${errors} errors block export</b>`
     : `<div class="banner success">${icon('check')} <b>Structure ready for export</b>`;
   const results = issues.length
-    ? `<div class="issues">${issues.map(issueEntry).join('')}</div>`
+    ? resultList(issues, errors)
     : '<div class="empty"><h3>No structural issues detected.</h3>'
       + '<p class="muted">Export to a separate folder and check delivery on a test server.</p></div>';
   return head('PRE-EXPORT CHECK', 'Client + server validation',
     'IDs, references, options, limits, prices, currency codes and encoding.', btn('Check again', 'recheck'))
     + `${summary}<br>${warnings} warnings. File validation does not replace a purchase and relog test in the game.</div>`
-    + '<section class="panel">'
-    + `<div class="panel-head"><h3>Validation results</h3><span class="pill">${fmt(issues.length)}</span></div>`
+    + '<section class="panel" aria-labelledby="results-title">'
+    + `<div class="panel-head"><h2 id="results-title">Validation results</h2><span class="pill">${fmt(issues.length)}</span></div>`
     + `<div class="panel-body">${results}</div>`
     + '</section>'
     + '<div class="banner closing-note"><b>What this editor does not assume:</b> editing text cannot enable custom '
@@ -45,23 +92,31 @@ export function renderChecks() {
     + 'or repaired automatically, and imported IDs are not renumbered.</div>';
 }
 
-/** Without the Shop view there is no row to open: point at the issue itself. */
-function showIssueEntry(index) {
-  const entry = document.querySelector(`[data-action="issue"][data-index="${index}"]`);
+/** Puts the list's cursor on a position of the filtered list, turning the page when needed, and focuses it. */
+function moveTo(position) {
+  const picked = selectIssues(state.p, state.checkedIssues, state.checksLevel, state.checksFile);
+  if (position < 0 || position >= picked.length) return;
+  state.checksCursor = position;
+  state.checksPage = Math.floor(position / PAGE_SIZE);
+  render();
+  document.querySelector(`#main [data-action="issue"][data-index="${picked[position]}"]`)?.focus();
+}
+
+function listKeys(event) {
+  const entry = event.target.closest?.('[data-action="issue"]');
   if (!entry) return;
-  document.querySelectorAll('.issue.selected').forEach((other) => other.classList.remove('selected'));
-  entry.classList.add('selected');
-  entry.scrollIntoView({ block: 'center' });
-  entry.focus();
+  const picked = selectIssues(state.p, state.checkedIssues, state.checksLevel, state.checksFile);
+  const at = picked.indexOf(Number(entry.dataset.index));
+  const to = moveCursor(event.key, at, picked.length, PAGE_SIZE);
+  if (to === null) return;
+  event.preventDefault();
+  moveTo(to);
 }
 
 /** Opens an offer in the Shop view; false when the user kept unapplied changes. */
-async function openOffer(packageId, index) {
+async function openOffer(packageId) {
   if (!(await hasDirtyGuard())) return false;
-  if (!canOpen('offer')) {
-    showIssueEntry(index);
-    return false;
-  }
+  if (!canOpen('offer')) return false;
   await open('offer', packageId);
   return state.packageId === packageId;
 }
@@ -75,22 +130,24 @@ export async function jumpIssue(index) {
   const p = state.p;
   const pkg = p.packages.find((row) => row.id === id);
   if (pkg) {
-    await openOffer(pkg.id, index);
+    if (await openOffer(pkg.id)) focusCurrent();
     return;
   }
   const product = p.products.find((row) => row.id === id);
   if (product) {
     const [first] = productUsage(p, product);
     if (first) {
-      if (await openOffer(first.id, index)) {
+      if (await openOffer(first.id)) {
         state.productId = product.id;
         render();
+        focusCurrent();
       }
       return;
     }
   } else if (p.categories.some((row) => row.id === id)) {
     try {
       await open('categories');
+      focusCurrent();
     } catch (error) {
       toast(error?.message || String(error), 'error');
     }
@@ -99,16 +156,51 @@ export async function jumpIssue(index) {
   toast(UNUSED_PRODUCT, 'warning');
 }
 
+function chooseEntry(event, element) {
+  const index = Number(element.dataset.index);
+  const picked = selectIssues(state.p, state.checkedIssues, state.checksLevel, state.checksFile);
+  const at = picked.indexOf(index);
+  if (at >= 0) state.checksCursor = at;
+  return jumpIssue(index);
+}
+
+function setFilter(name) {
+  return (event, select) => {
+    state[name] = select.value;
+    state.checksPage = 0;
+    state.checksCursor = 0;
+    render();
+  };
+}
+
+function turnPage(step) {
+  return () => {
+    state.checksPage += step;
+    state.checksCursor = state.checksPage * PAGE_SIZE;
+    render();
+  };
+}
+
 registerView({
   key: 'check',
   title: 'Validation',
   icon: 'check',
   render: renderChecks,
+  state: {
+    checksLevel: '', checksFile: '', checksPage: 0, checksCursor: 0,
+  },
   actions: {
     recheck: () => {
       render();
       toast('Validation updated.');
     },
-    issue: (event, element) => jumpIssue(Number(element.dataset.index)),
+    issue: chooseEntry,
+    'checks-prev': turnPage(-1),
+    'checks-next': turnPage(1),
   },
+  changes: {
+    'checks-level': setFilter('checksLevel'),
+    'checks-file': setFilter('checksFile'),
+  },
+  keys: { 'issue-list': listKeys },
 });

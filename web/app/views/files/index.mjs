@@ -67,7 +67,8 @@ export function renderFiles() {
     + `<div class="panel-head file-tabs">${tabs}</div>`
     + `<div class="code-meta spread"><span class="file-meta">${meta}</span><span class="file-origin">${origin}</span></div>`
     + (failure ? `<div class="banner danger file-failure" role="alert">${esc(failure)}</div>` : '')
-    + `<pre class="code">${esc(shown.join('\n'))}</pre>`
+    // A scrolling region: reachable by Tab so that the keyboard scrolls it, named for what it shows.
+    + `<pre class="code" tabindex="0" role="region" aria-label="Preview of ${esc(name)}">${esc(shown.join('\n'))}</pre>`
     + (count > PREVIEW_LINES
       ? '<p class="hint">The preview shows the first 500 lines. Export and TXT download include the complete file.</p>'
       : '')
