@@ -3,6 +3,7 @@
 // lib/studio-page.mjs). Each figure is the wall time from the user's action
 // to the next painted frame, against one JSON clone of the same project
 // measured in the same page and the same rounds:
+//   first showing after the shop was loaded         target <= 0.1 x clone
 //   showing the view (from the Shop view)          target <= 0.1 x clone
 //   page step                                       target <= 0.1 x clone
 //   level filter changed                            target <= 0.1 x clone
@@ -32,7 +33,7 @@ async function measureInPage(rounds) {
   const arrowDown = () => document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
   const samples = { clone: [], show: [], page: [], level: [], file: [], arrow: [] };
 
-  click('[data-view="check"]');
+  const firstShow = await timed(() => click('[data-view="check"]'));
   const firstFile = await timed(() => choose('checks-file', 'packages'));
   choose('checks-file', '');
   for (let round = 0; round < rounds; round += 1) {
@@ -49,6 +50,7 @@ async function measureInPage(rounds) {
   }
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   return {
+    firstShow,
     firstFile,
     medians: Object.fromEntries(Object.entries(samples).map(([key, list]) => [key, median(list)])),
     packages: state.p.packages.length,
@@ -69,6 +71,7 @@ await withStudio(async ({ open }) => {
     console.log(`${result.packages} offers, ${result.issues} issues, ${result.shown} entries on a page (project ${result.projectMB.toFixed(1)} MB as JSON); `
       + `one clone ${clone.toFixed(1)} ms; first file filter of the project ${result.firstFile.toFixed(1)} ms`);
     for (const [label, ms] of [
+      ['first showing after the shop was loaded', result.firstShow],
       ['showing the view', show],
       ['page step', step],
       ['level filter changed', level],

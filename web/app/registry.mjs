@@ -13,6 +13,7 @@ const inputs = new Map();   // input or data-input name -> handler(event, elemen
 const changes = new Map();  // element id or data-change name -> handler(event, element)
 const forms = new Map();    // form id -> submit handler(event, form)
 const openers = new Map();  // kind -> handler(...args)
+const keys = new Map();     // data-keys name -> keydown handler(event, element)
 
 function addAll(table, entries, what) {
   for (const [name, handler] of Object.entries(entries || {})) {
@@ -23,7 +24,7 @@ function addAll(table, entries, what) {
 
 /**
  * Registers a view: {key, title, icon, render, afterRender, actions, inputs,
- * changes, forms, openers, state}. `state` holds the view's own fields with
+ * changes, forms, openers, keys, state}. `state` holds the view's own fields with
  * their first values.
  */
 export function registerView(view) {
@@ -36,12 +37,15 @@ export function registerView(view) {
 }
 
 /** Registers handlers that belong to no single view (flows, shared dialogs). */
-export function registerTools({ actions: a, inputs: i, changes: c, forms: f, openers: o } = {}) {
+export function registerTools({
+  actions: a, inputs: i, changes: c, forms: f, openers: o, keys: k,
+} = {}) {
   addAll(actions, a, 'The action');
   addAll(inputs, i, 'The input handler');
   addAll(changes, c, 'The change handler');
   addAll(forms, f, 'The form');
   addAll(openers, o, 'The opener');
+  addAll(keys, k, 'The key handler');
 }
 
 /** The registered views in navigation order. */
@@ -62,6 +66,8 @@ export function action(name, event, element, ...more) {
 export const inputHandler = (el) => inputs.get(el.dataset?.input || el.id) ?? (el.form?.id ? inputs.get(el.form.id) : undefined);
 export const changeHandler = (el) => changes.get(el.dataset?.change || el.id);
 export const formHandler = (form) => forms.get(form.id);
+/** The key handler of a composite control (a list moved through by arrow keys), named by its data-keys. */
+export const keyHandler = (el) => keys.get(el.dataset?.keys);
 
 // The shell draws; everyone else asks it to through `render`.
 let renderer = () => {};

@@ -20,7 +20,7 @@ import { focusSelector, restoreFocus } from './kit/focus.mjs';
 import { IMAGE_UNAVAILABLE, pictureFailed } from './kit/thumb.mjs';
 import { toast, modal, confirm } from './kit/dialogs.mjs';
 import {
-  viewList, currentView, action, inputHandler, changeHandler, formHandler,
+  viewList, currentView, action, inputHandler, changeHandler, formHandler, keyHandler,
   setRenderer, registerTools, navigate,
 } from './registry.mjs';
 
@@ -97,6 +97,8 @@ function draw() {
   // The package file's layout: 28 columns, or 27 without "isGift".
   setText('#side-project-profile', `MUDevs • TXT 19/${packageColumns(p)}`);
   setText('#view-crumb', view.title);
+  // The work area is the page's main landmark, named after the view it shows.
+  if ($('#main').getAttribute('aria-label') !== view.title) $('#main').setAttribute('aria-label', view.title);
   setText('#crumb-profile', 'MUDevs • S' + p.season);
   $('#undo').disabled = !state.past.length;
   $('#redo').disabled = !state.future.length;
@@ -155,6 +157,7 @@ registerTools({
     undo: () => historyMove(false),
     redo: () => historyMove(true),
     'theme-toggle': toggleTheme,
+    'skip-to-content': () => $('#main').focus(),
     quit: exitApplication,
   },
 });
@@ -209,6 +212,13 @@ function wireDocument() {
   }, true);
 
   document.addEventListener('keydown', (event) => {
+    // A list moved through with the arrow keys handles its own keys.
+    const holder = event.target.closest?.('[data-keys]');
+    const keys = holder && keyHandler(holder);
+    if (keys && !event.ctrlKey && !event.metaKey && !event.altKey) {
+      run(() => keys(event, holder));
+      return;
+    }
     if (!state.ready || !(event.ctrlKey || event.metaKey)) return;
     const key = event.key.toLowerCase();
     if (key === 's') {

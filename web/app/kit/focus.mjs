@@ -33,3 +33,20 @@ export function restoreFocus(selector) {
   const around = el.parentElement?.querySelector('button:not(:disabled), input:not(:disabled), select:not(:disabled)');
   around?.focus({ preventScroll: true });
 }
+
+/**
+ * After the user was taken to another view to see a row (a jump from an
+ * issue): the focus goes to the control that stands for that row there — the
+ * one marked current (the chosen offer), else its edit button, else any
+ * enabled control naming it — or to the work area itself, so that the next
+ * Tab continues there and not at the top of the page.
+ */
+export function focusRow(id) {
+  const main = document.getElementById('main');
+  const named = `[data-id="${CSS.escape(String(id))}"]`;
+  const target = main.querySelector(`${named}[aria-current="true"]`)
+    || main.querySelector(`${named}[data-action$="-edit"]:not(:disabled)`)
+    || main.querySelector(`${named}:not(:disabled)`)
+    || main;
+  target.focus();
+}

@@ -7,10 +7,9 @@
 import {
   CATEGORY_COL, FILES, FILE_ROWS, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL, readNumber,
 } from '../../../core.mjs';
-import { perProject } from '../../session/selectors.mjs';
 import { pageOf } from '../../kit/pager.mjs';
 
-export const PAGE_SIZE = 100;
+export const PAGE_SIZE = 50;
 
 // The files that hold each kind of row: a product is one line of
 // CashShopProduct.txt and one of IBSProduct.txt, and so on.
@@ -32,42 +31,63 @@ export const LEVEL_FILTERS = Object.freeze([
   { value: 'warning', label: 'Warnings' },
 ]);
 
-/** Internal id -> {list, row} of every row of a project. */
-const rowsOf = perProject((p) => {
-  const rows = new Map();
-  for (const list of Object.keys(FILES_OF)) for (const row of p[list]) rows.set(row.id, { list, row });
-  return rows;
-});
+const LISTS = Object.keys(FILES_OF);
 
-// An imported document is shared by every later state of the project and
-// never changed, so its line index is built once per document.
-const lineIndexes = new WeakMap();
-function lineOf(doc, id) {
-  if (!doc || !Array.isArray(doc.lines)) return 0;
-  let index = lineIndexes.get(doc);
-  if (!index) {
-    index = new Map();
-    doc.lines.forEach((line, i) => { if (line.id !== undefined && !index.has(line.id)) index.set(line.id, i + 1); });
-    lineIndexes.set(doc, index);
+/** {list, row} of each wanted id, by one pass over the rows. */
+function findRows(p, wanted) {
+  const found = new Map();
+  for (const list of LISTS) {
+    for (const row of p[list]) if (wanted.has(row.id)) found.set(row.id, { list, row });
   }
-  return index.get(id) ?? 0;
+  return found;
+}
+
+/** The line number (from 1) of each wanted id in an imported document, by one pass over its lines. */
+function findLines(doc, wanted) {
+  const found = new Map();
+  const lines = doc?.lines;
+  if (!Array.isArray(lines)) return found;
+  for (let i = 0; i < lines.length && found.size < wanted.size; i += 1) {
+    const { id } = lines[i];
+    if (id !== undefined && wanted.has(id) && !found.has(id)) found.set(id, i + 1);
+  }
+  return found;
 }
 
 const entityId = (issue) => (issue.entity && typeof issue.entity === 'object' ? issue.entity.id : issue.entity);
 
-/** The kind of row an issue names ("products", "packages", "categories"), or "shop". */
-export function issueGroup(p, issue) {
-  const id = entityId(issue);
-  if (id) {
-    const found = rowsOf(p).get(id);
-    if (found) return found.list;
+// A file that cannot be written is named at the start of its message.
+const fileNamed = (msg) => FILES.find((name) => msg.startsWith(`${name}:`) || msg.startsWith(`${name},`));
+
+// Issue list -> {p, groups}: the file group of every issue of a list, found
+// when a file filter first asks (one pass over the rows the issues name).
+const groupMemo = new WeakMap();
+
+/** The kind of row each issue names ("products", "packages", "categories"), or "shop". */
+function groupsOf(p, issues) {
+  const memo = groupMemo.get(issues);
+  if (memo && memo.p === p) return memo.groups;
+  const wanted = new Set();
+  for (const issue of issues) {
+    const id = entityId(issue);
+    if (id) wanted.add(id);
   }
-  // A file that cannot be written is named at the start of its message.
-  const file = FILES.find((name) => issue.msg.startsWith(`${name}:`) || issue.msg.startsWith(`${name},`));
-  return file ? FILE_ROWS[file].list : 'shop';
+  const rows = findRows(p, wanted);
+  const groups = issues.map((issue) => {
+    const id = entityId(issue);
+    const found = id ? rows.get(id) : undefined;
+    if (found) return found.list;
+    const file = fileNamed(issue.msg);
+    return file ? FILE_ROWS[file].list : 'shop';
+  });
+  groupMemo.set(issues, { p, groups });
+  return groups;
 }
 
-let lastSelection = { issues: null, level: null, file: null, picked: null };
+/** The kind of row one issue names ("products", "packages", "categories"), or "shop". */
+export const issueGroup = (p, issue) => groupsOf(p, [issue])[0];
+
+let lastSelection = { p: null, issues: null, level: null, file: null, picked: null };
 
 /**
  * The positions (in `issues`) of the issues that a level ("", "error",
@@ -76,11 +96,11 @@ let lastSelection = { issues: null, level: null, file: null, picked: null };
 export function selectIssues(p, issues, level = '', file = '') {
   const last = lastSelection;
   if (last.issues === issues && last.level === level && last.file === file && last.p === p) return last.picked;
+  const groups = file ? groupsOf(p, issues) : null;
   const picked = [];
   for (let i = 0; i < issues.length; i += 1) {
-    const issue = issues[i];
-    if (level && issue.level !== level) continue;
-    if (file && issueGroup(p, issue) !== file) continue;
+    if (level && issues[i].level !== level) continue;
+    if (file && groups[i] !== file) continue;
     picked.push(i);
   }
   lastSelection = { p, issues, level, file, picked };
@@ -107,22 +127,35 @@ function rowLabel(list, row) {
 }
 
 /**
- * Where an issue is: the line of its row in each imported file that holds
+ * Where each issue is: the line of its row in each imported file that holds
  * it ("CashShopPackage.txt line 4"), then the row itself ("offer “Jewel
- * bundle” 31:104"). Empty when the issue names no row.
+ * bundle” 31:104"). Empty for an issue that names no row. Only the rows of
+ * these issues are looked for, so a page of entries costs one pass over the
+ * rows and the imported lines, not an index of the whole shop.
  */
-export function whereText(p, issue) {
-  const id = entityId(issue);
-  const found = id ? rowsOf(p).get(id) : undefined;
-  if (!found) return '';
-  const parts = [];
-  for (const name of FILES_OF[found.list]) {
-    const line = lineOf(p.docs?.[name], id);
-    if (line) parts.push(`${name} line ${line}`);
-  }
-  parts.push(rowLabel(found.list, found.row));
-  return parts.join(' · ');
+export function whereTexts(p, issues) {
+  const ids = issues.map(entityId);
+  const wanted = new Set(ids.filter(Boolean));
+  if (!wanted.size) return ids.map(() => '');
+  const rows = findRows(p, wanted);
+  const lines = Object.fromEntries(FILES.map((name) => [name, findLines(p.docs?.[name], wanted)]));
+  return ids.map((id) => {
+    const found = id ? rows.get(id) : undefined;
+    if (!found) return '';
+    const parts = [];
+    for (const name of FILES_OF[found.list]) {
+      const line = lines[name].get(id);
+      if (line) parts.push(`${name} line ${line}`);
+    }
+    parts.push(rowLabel(found.list, found.row));
+    return parts.join(' · ');
+  });
 }
+
+/** Where one issue is (see whereTexts). */
+export const whereText = (p, issue) => whereTexts(p, [issue])[0];
+
+let lastPage = { p: null, issues: null, key: null, where: [] };
 
 /**
  * One page of the filtered list: {page, pages, first, last, count, entries}
@@ -132,7 +165,13 @@ export function whereText(p, issue) {
 export function issuePage(p, issues, { level = '', file = '', page = 0 } = {}) {
   const picked = selectIssues(p, issues, level, file);
   const at = pageOf(picked.length, page, PAGE_SIZE);
-  const entries = picked.slice(at.start, at.end).map((index) => ({ index, issue: issues[index], where: whereText(p, issues[index]) }));
+  const shown = picked.slice(at.start, at.end);
+  const shownKey = shown.join(',');
+  // A move inside the page draws it again: its descriptions are kept.
+  if (lastPage.p !== p || lastPage.issues !== issues || lastPage.key !== shownKey) {
+    lastPage = { p, issues, key: shownKey, where: whereTexts(p, shown.map((index) => issues[index])) };
+  }
+  const entries = shown.map((index, i) => ({ index, issue: issues[index], where: lastPage.where[i] }));
   return { ...at, count: picked.length, entries };
 }
 

@@ -11,7 +11,7 @@ import {
   head, btn, icon, esc, fmt, selectOptions,
 } from '../../kit/markup.mjs';
 import { toast } from '../../kit/dialogs.mjs';
-import { focusCurrent } from '../../kit/focus.mjs';
+import { focusRow } from '../../kit/focus.mjs';
 import {
   registerView, render, open, canOpen,
 } from '../../registry.mjs';
@@ -130,7 +130,7 @@ export async function jumpIssue(index) {
   const p = state.p;
   const pkg = p.packages.find((row) => row.id === id);
   if (pkg) {
-    if (await openOffer(pkg.id)) focusCurrent();
+    if (await openOffer(pkg.id)) focusRow(pkg.id);
     return;
   }
   const product = p.products.find((row) => row.id === id);
@@ -140,14 +140,14 @@ export async function jumpIssue(index) {
       if (await openOffer(first.id)) {
         state.productId = product.id;
         render();
-        focusCurrent();
+        focusRow(first.id);
       }
       return;
     }
   } else if (p.categories.some((row) => row.id === id)) {
     try {
       await open('categories');
-      focusCurrent();
+      focusRow(id);
     } catch (error) {
       toast(error?.message || String(error), 'error');
     }

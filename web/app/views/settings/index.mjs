@@ -33,7 +33,7 @@ const RECENT_CHANGES = 12;
 const changeTime = (at) => new Date(at).toLocaleString('en-US');
 const cell = (value) => `<td>${value == null ? '' : esc(value)}</td>`;
 
-const panel = (title, extra, body, cls = '', id = '') => `<section class="panel ${cls}"${id ? ` id="${esc(id)}"` : ''}><div class="panel-head"><h3>${esc(title)}</h3>${extra}</div><div class="panel-body">${body}</div></section>`;
+const panel = (title, extra, body, cls = '', id = '') => `<section class="panel ${cls}"${id ? ` id="${esc(id)}"` : ''}><div class="panel-head"><h2>${esc(title)}</h2>${extra}</div><div class="panel-body">${body}</div></section>`;
 
 function projectForm(p) {
   const settings = p.settings || {};
@@ -110,7 +110,7 @@ async function convertLayout(event, el) {
 }
 
 function guide() {
-  return `<div class="steps">${STEPS.map(([title, text], i) => `<div class="step"><span class="step-number">${String(i + 1).padStart(2, '0')}</span><div><h4>${esc(title)}</h4><p class="hint">${esc(text)}</p></div></div>`).join('')}</div>`;
+  return `<div class="steps">${STEPS.map(([title, text], i) => `<div class="step"><span class="step-number">${String(i + 1).padStart(2, '0')}</span><div><h3>${esc(title)}</h3><p class="hint">${esc(text)}</p></div></div>`).join('')}</div>`;
 }
 
 function recentChanges(p) {

@@ -43,7 +43,7 @@ export function renderStore() {
     + stats()
     + renderRubricBar()
     + '<div class="shop-layout">'
-    + `<section class="panel list-panel" aria-label="Offers">${renderSubcategoryRail()}${renderOffers()}</section>`
+    + `<section class="panel list-panel" aria-labelledby="offers-title"><h2 id="offers-title" class="visually-hidden">Offers</h2>${renderSubcategoryRail()}${renderOffers()}</section>`
     + renderInspector()
     + '</div>';
 }
