@@ -85,6 +85,7 @@ describe('accessibility', () => {
       const dialogs = [
         ['new-project', click('#new-project')],
         ['import-checked', async () => page.locator('#shop-files').setInputFiles(await shopFiles(REAL_SHAPED))],
+        ['import-refused', async () => page.locator('#shop-files').setInputFiles((await shopFiles(REAL_SHAPED)).filter((path) => !path.endsWith('IBSCategory.txt')))],
         ['open-project', () => page.locator('#project-file').setInputFiles(projectFile)],
         ['export', click('#export')],
         ['export-done', async () => {
@@ -96,6 +97,7 @@ describe('accessibility', () => {
         ['exit', click('#quit')],
         ['restore', inView('settings', '[data-action="restore"]')],
         ['catalog-reset', inView('settings', '[data-action="catalog-reset"]')],
+        ['package-layout', inView('settings', '[data-action="package-layout"]')],
         ['tab-new', inView('categories', '[data-action="rubric-add"]')],
         ['tab-edit', inView('categories', '[data-action="rubric-edit"]')],
         ['tab-delete', inView('categories', '.rubric-card:last-child [data-action="rubric-delete"]')],
