@@ -265,8 +265,9 @@ describe('accessibility', () => {
       await page.locator('#checks-level').selectOption('error');
       const entry = page.locator('#main [data-action="issue"]').first();
       assert.equal(await caption(), 'Showing 1–2 of 2');
-      assert.equal(await entry.locator('.issue-text').innerText(), 'Missing reference: 10016:0.');
-      assert.equal(await entry.locator('.issue-where').innerText(), 'CashShopPackage.txt line 12 · IBSPackage.txt line 10 · offer “Bundle 9” 30:109');
+      // textContent: an entry is laid out only once on screen (content-visibility), and has no innerText before.
+      assert.equal(await entry.locator('.issue-text').textContent(), 'Missing reference: 10016:0.');
+      assert.equal(await entry.locator('.issue-where').textContent(), 'CashShopPackage.txt line 12 · IBSPackage.txt line 10 · offer “Bundle 9” 30:109');
 
       // The jump by keyboard: the offer is chosen in the Shop view and has the focus.
       await entry.focus();
