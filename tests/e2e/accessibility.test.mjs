@@ -23,6 +23,8 @@ const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 // A shop shaped like those of public server packages (27 package columns,
 // mixed alignment, comments, an unused product, an empty tab).
 const REAL_SHAPED = join(root, 'tests', 'fixtures', 'server27');
+// Server configuration files that load with warnings into the item catalog.
+const CATALOG_CONFIG = join(root, 'tests', 'fixtures', 'catalog-import', 'warned');
 const README_SHOT = join(root, 'docs', 'main-screen.png');
 
 let work;
@@ -81,6 +83,21 @@ describe('accessibility', () => {
         await page.locator(`#nav [data-view="${view}"]`).click();
         await page.locator(selector).first().click();
       };
+      // The batch bar's tools, with two offers ticked (a bundle is made of two or more).
+      const withTicked = (name) => async () => {
+        await page.locator('#nav [data-view="store"]').click();
+        for (const at of [0, 1]) {
+          const box = page.locator('.offer input[type="checkbox"]').nth(at);
+          if (!(await box.isChecked())) await box.check();
+        }
+        await page.locator(`.batchbar [data-action="${name}"]`).click();
+      };
+      // The inspector's tools, on a bundle.
+      const inInspector = (name) => async () => {
+        await page.locator('#nav [data-view="store"]').click();
+        await page.locator('.offer-open', { hasText: 'Jewel bundle' }).click();
+        await page.locator(`#main [data-action="${name}"]`).click();
+      };
       // Every dialog of the client, by what opens it.
       const dialogs = [
         ['new-project', click('#new-project')],
@@ -105,12 +122,18 @@ describe('accessibility', () => {
         ['category-edit', inView('categories', '[data-action="category-edit"]')],
         ['category-copy', inView('categories', '[data-action="category-copy"]')],
         ['category-delete', inView('categories', '[data-action="category-delete"]')],
-        ['move-ticked', async () => {
-          await page.locator('#nav [data-view="store"]').click();
-          const box = page.locator('.offer input[type="checkbox"]').first();
-          if (!(await box.isChecked())) await box.check();
-          await page.locator('[data-action="batch-category"]').click();
+        ['currency-profiles', inView('settings', '[data-action="currencies"]')],
+        ['catalog-import', async () => {
+          await page.locator('#nav [data-view="catalog"]').click();
+          await page.locator('#catalog-folder').setInputFiles(CATALOG_CONFIG);
         }],
+        ['move-ticked', withTicked('batch-category')],
+        ['prices-ticked', withTicked('batch-prices')],
+        ['bundle-ticked', withTicked('batch-bundle')],
+        ['offer-delete', inInspector('delete')],
+        ['component-remove', inInspector('remove-member')],
+        ['options-reset', inInspector('reset-options')],
+        ['quantity-helper', inInspector('quantity-helper')],
       ];
       const check = async (name, theme) => {
         assert.deepEqual(await seriousViolations(page), [], `${name}, ${theme} theme`);
