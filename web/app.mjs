@@ -10,7 +10,5 @@ import './app/views/catalog/index.mjs';
 import './app/views/checks/index.mjs';
 import './app/views/files/index.mjs';
 import './app/views/settings/index.mjs';
-import { answerLaterActions } from './app/views/later.mjs';
 
-answerLaterActions();
 start();
