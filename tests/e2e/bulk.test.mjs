@@ -31,6 +31,7 @@ const tick = (page, name) => page.locator('.offer', { hasText: name }).locator('
 const project = async (host) => (await readWorkspace(host)).project;
 const byName = (rows, field = 3) => Object.fromEntries(rows.map((row) => [row.c[field], row]));
 const lastStep = async (host) => (await project(host)).audit?.at(-1)?.action ?? '';
+const toasts = (page) => page.locator('#toast-host .toast').allInnerTexts();
 const text = async (locator) => (await locator.innerText()).replace(/\s+/g, ' ').trim();
 
 /** Runs `step`, then checks the dialog it opened with axe and takes its picture, in both themes. */
@@ -77,6 +78,7 @@ describe('batch bar', () => {
       await dialogField(page, 'percent').focus();
       await page.keyboard.press('ControlOrMeta+a');
       await page.keyboard.type('-10');
+      const toastsBefore = await toasts(page);
       await page.keyboard.press('Enter');
       await saved(page);
       const changed = await project(host);
@@ -89,7 +91,8 @@ describe('batch bar', () => {
       assert.equal(packages['Seal of Wealth (7 days)'].s[5], '300', 'offers of other tabs stay');
       assert.equal(changed.audit.at(-1).action, 'Prices -10% for 3 offers');
       assert.equal((await selection(page)).ticks, 3, 'the ticks stay');
-      assert.equal(await page.locator('#toast-host .toast.success').count(), 0, 'no toast on success');
+      // The import's toast may still be up; the change adds none.
+      assert.deepEqual((await toasts(page)).filter((t) => !toastsBefore.includes(t)), [], 'no toast on success');
 
       // A refused percentage closes the dialog with one error toast and changes nothing.
       await open();
