@@ -29,6 +29,8 @@ web: deps
 	@cp -p node_modules/jszip/LICENSE.markdown web/vendor/jszip.LICENSE.markdown
 	@cp -p node_modules/morphdom/dist/morphdom-esm.js web/vendor/morphdom-esm.js
 	@cp -p node_modules/morphdom/LICENSE web/vendor/morphdom.LICENSE
+	@cp -p node_modules/fflate/esm/browser.js web/vendor/fflate.mjs
+	@cp -p node_modules/fflate/LICENSE web/vendor/fflate.LICENSE
 	@if [ -f catalog/build-icons.mjs ]; then node catalog/build-icons.mjs; fi
 
 # Configured once; after that the build itself re-runs CMake when a CMake file or
