@@ -239,8 +239,10 @@ void saveRoute(Host& host, Request& req, Reply& reply) {
   std::string copy;
   std::string_view text = storedText(req, next, project, copy);
   host.saved.known = false;
-  // The digest is worked out on another core while the writes wait for the disk.
-  auto digest = std::async(std::launch::async, [text] { return hash(text); });
+  // The digest of a large file is worked out on another core while the writes wait
+  // for the disk; a small one costs less than starting a thread.
+  auto digest = std::async(text.size() >= (16u << 20) ? std::launch::async : std::launch::deferred,
+                           [text] { return hash(text); });
   if (auto e = atomicWrite(path, text, true)) return bad(reply, 500, *e);
   if (!platform::fileStamp(path, host.saved.stamp)) {
     host.saved.known = true;

@@ -3,6 +3,7 @@
 export * from './core/layout.mjs';     // file names, column layouts, currencies
 export * from './core/project.mjs';    // project document and project file
 export * from './core/bounds.mjs';     // the size bounds a shop passes through
+export * from './core/archive.mjs';    // shop files out of a zip archive, under a hard cap
 export * from './core/encoding.mjs';   // text encodings of the game files
 export * from './core/shopimport.mjs'; // reading the five game files
 export * from './core/importfaults.mjs'; // the fault list of a refused import

@@ -128,7 +128,9 @@ int main(int argc, char** argv) {
   for (size_t bytes : {size_t{1000000}, size_t{8000000}, size_t{30000000}, kProjectMax - 4096}) {
     std::string project = makeProject(bytes);
     bool largest = bytes > 100000000;
-    int runs = largest ? 3 : bytes >= 30000000 ? 5 : 9;
+    // Small saves take a few milliseconds, so a busy machine's noise weighs more:
+    // more runs there.
+    int runs = largest ? 3 : bytes >= 30000000 ? 5 : 15;
     TempDir hostDir, floorDir;
     auto host = HostProcess::start(hostDir.path());
     std::vector<double> hostTimes, floorTimes;

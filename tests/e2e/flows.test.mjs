@@ -275,8 +275,8 @@ describe('shop import and export', () => {
         'The TXT files exceed the 48 MB limit.'],
       ['an archive declaring above 48 MiB', 'shop-files', [join(work, 'inflated.zip')],
         'The archive contains too much decompressed data.'],
-      ['a project file above 32 MiB', 'project-file', [await zeros(join(work, 'huge', 'big.mvkramo'), 32 * MiB + 1)],
-        'The project exceeds 32 MB.'],
+      ['a project file above 500 MiB', 'project-file', [await zeros(join(work, 'huge', 'big.mvkramo'), 500 * MiB + 1)],
+        'The project exceeds 500 MB.'],
     ];
     const schema = await page.locator('#schema-state').innerText();
     const undoSteps = await page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length));

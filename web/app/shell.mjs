@@ -138,7 +138,11 @@ async function exitApplication() {
   try {
     await saveNow();
   } catch (error) {
-    showFailure(error);
+    // The save banner says why the window stays open; without a failure to
+    // show there (none yet recorded), the error is shown as usual.
+    if (!state.saveError) showFailure(error);
+    state.exitBlocked = true;
+    status();
     return;
   }
   if (!(await confirm('Exit application', 'Applied changes are saved locally. Close Moravent Kramo Studio?', 'Close'))) return;

@@ -1,18 +1,22 @@
 // Pieces shared by the file flows: limits and their messages, giving the page
 // a moment between long steps, file names and downloads, and the replacement
 // of the open project that import, open and new project share.
-import { isServerFile } from '../../core.mjs';
+import {
+  isServerFile, megabytes, PROJECT_FILE_LIMIT, SHOP_FILES_LIMIT,
+} from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { changeProject } from '../session/history.mjs';
 
 const MiB = 1024 * 1024;
+// The size bounds of a shop (import, workspace, project file, export) are one
+// chain, kept with the model (web/core/bounds.mjs).
 export const LIMITS = Object.freeze({
-  chosenFile: 256 * MiB,     // one loose file or archive of a shop import
-  shopFiles: 48 * MiB,       // accepted game files of one import, together
-  archiveEntries: 5,         // matching entries in one archive
-  projectFile: 33554432,     // a .mvkramo file to open
-  listedWarnings: 60,        // warnings spelled out in the export dialog
-  catalogFiles: 25 * MiB,    // configuration files of one catalog import, together
+  chosenFile: 256 * MiB,       // one loose file or archive of a shop import
+  shopFiles: SHOP_FILES_LIMIT, // accepted game files of one import, together
+  archiveEntries: 5,           // matching entries in one archive
+  projectFile: PROJECT_FILE_LIMIT, // a .mvkramo file to open
+  listedWarnings: 60,          // warnings spelled out in the export dialog
+  catalogFiles: 25 * MiB,      // configuration files of one catalog import, together
 });
 
 export const MSG = Object.freeze({
@@ -20,7 +24,7 @@ export const MSG = Object.freeze({
   shopFiles: 'The TXT files exceed the 48 MB limit.',
   archiveData: 'The archive contains too much decompressed data.',
   archiveSets: 'The archive contains multiple sets of the five files. Select the required set directly.',
-  projectFile: 'The project exceeds 32 MB.',
+  projectFile: `The project exceeds ${megabytes(PROJECT_FILE_LIMIT)} MB.`,
   nameRequired: 'A project name is required.',
   changed: 'The project changed. Validate it again before exporting.',
   catalogFiles: 'Configuration files exceed 25 MB.',

@@ -2,7 +2,7 @@
 // then written by the host into a new verified folder or built into a zip
 // archive in the page, always after the workspace itself is stored.
 import {
-  FILES, MAKER_URL, isServerFile, exportFiles, toB64, projectJSON, profileText,
+  FILES, MAKER_URL, isServerFile, exportFiles, assertExportable, toB64, projectJSON, profileText,
 } from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { applyInspector } from '../session/history.mjs';
@@ -136,7 +136,7 @@ export async function requestExport() {
   try {
     status('Preparing the export…', 'busy');
     await yieldToPage();
-    const files = exportFiles(copy);
+    const files = assertExportable(exportFiles(copy));
     // The workspace must be stored and healthy before anything leaves the page.
     await saveNow();
     if (choice === 'export-folder') {

@@ -1,5 +1,7 @@
 // The editable project file (.mvkramo): download, open, and a new empty project.
-import { projectJSON, fromJSON, newProject } from '../../core.mjs';
+import {
+  projectJSON, fromJSON, newProject, assertStorable,
+} from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { hasDirtyGuard, applyInspector } from '../session/history.mjs';
 import { saveNow } from '../session/saving.mjs';
@@ -24,7 +26,7 @@ export async function saveProjectDownload() {
 export async function importProjectFile(file) {
   if (!file) return;
   if (file.size > LIMITS.projectFile) throw new Error(MSG.projectFile);
-  const project = fromJSON(await file.text());
+  const project = assertStorable(fromJSON(await file.text(), file.name));
   const question = `Open “${project.name}” with ${project.packages.length} offers? `
     + 'The current project remains available through Undo.';
   if (!(await confirm('Open project', question, 'Open'))) return;
@@ -54,5 +56,5 @@ export async function newProjectDialog() {
   const season = dialog.querySelector('[name="new-project-season"]').value;
   closeModal();
   if (!name) throw new Error(MSG.nameRequired);
-  await replaceAndShowShop(newProject(name, season), 'New project');
+  await replaceAndShowShop(assertStorable(newProject(name, season)), 'New project');
 }

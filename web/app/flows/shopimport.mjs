@@ -1,7 +1,7 @@
 // The shop import: the five game files chosen loose or inside a zip archive,
 // checked, shown with their counts, and opened as the new project (one undo
 // step) when the user confirms. A refused import shows every fault it found.
-import { FILES, importShop } from '../../core.mjs';
+import { FILES, importShop, readArchive, assertStorable } from '../../core.mjs';
 import { state } from '../session/state.mjs';
 import { hasDirtyGuard } from '../session/history.mjs';
 import { checksOf } from '../session/checks.mjs';
@@ -49,20 +49,18 @@ export async function collectShopFiles(list) {
   return chosen;
 }
 
+// The archive's wanted entries are inflated under the import's limit, their
+// bytes counted as they come (web/core/archive.mjs); each is then added like a
+// loose file.
 async function addArchive(file, add) {
-  const zip = await globalThis.JSZip.loadAsync(await file.arrayBuffer());
-  const entries = Object.values(zip.files).filter((entry) => !entry.dir && acceptedName(entry.name));
-  if (entries.length > LIMITS.archiveEntries) throw new Error(MSG.archiveSets);
-  // JSZip keeps the sizes declared by the archive's central directory only in
-  // this internal record; there is no public accessor for them.
-  const declared = (entry) => Number(entry._data?.uncompressedSize) || 0;
-  if (entries.reduce((sum, entry) => sum + declared(entry), 0) > LIMITS.shopFiles) {
-    throw new Error(MSG.archiveData);
-  }
-  for (const entry of entries) {
-    await add(entry.name, declared(entry), () => entry.async('uint8array'));
-    await yieldToPage();
-  }
+  const entries = await readArchive(new Uint8Array(await file.arrayBuffer()), {
+    label: file.name,
+    want: acceptedName,
+    limit: LIMITS.shopFiles,
+    maxEntries: LIMITS.archiveEntries,
+    pause: yieldToPage,
+  });
+  for (const [name, bytes] of entries) await add(name, bytes.length, async () => bytes);
 }
 
 function importCheckedBody(files, project, issues) {
@@ -102,6 +100,9 @@ export async function importShopFiles(list) {
     // A catalog is replaced, never edited in place: the new project can share it.
     if (current.catalogOverride) project.catalogOverride = current.catalogOverride;
     project.season = current.season;
+    await yieldToPage();
+    // Refused here, before it is shown, if the workspace could not store it.
+    assertStorable(project);
     // Checked with the catalog it will have once opened, so that the first
     // render of the opened project reuses this result.
     const issues = checksOf(project, project.catalogOverride || state.baseCatalog);

@@ -1,7 +1,8 @@
 // Talking to the local host: API calls, the status bar, the autosave chain and
 // the heartbeat that keeps the host from stopping while the window is open.
 import { state } from './state.mjs';
-import { $ } from '../kit/markup.mjs';
+import { $, esc } from '../kit/markup.mjs';
+import { toast } from '../kit/dialogs.mjs';
 
 export const NOT_RESPONDING = 'The local application is not responding. Reopen Moravent Kramo Studio.';
 export const DAMAGED_WORKSPACE = 'The workspace is damaged. Restore a backup or download your project before continuing.';
@@ -38,6 +39,29 @@ function derivedStatus() {
   return ['Saved locally • verified on disk', 'normal'];
 }
 
+/**
+ * The danger banner that stays while saving fails: the host's words and what
+ * to do, until a save succeeds. It also says why Exit stopped. Rewritten only
+ * when its text changes, so that it is announced once.
+ */
+function showSaveBanner() {
+  const banner = $('#save-banner');
+  if (!banner) return;
+  const unsaved = state.stateBroken || state.savedGeneration < state.generation;
+  const failing = state.ready && state.saveError !== '' && unsaved;
+  if (!failing) state.exitBlocked = false;
+  const reason = failing ? state.saveError.replace(/\.?$/, '.') : '';
+  const key = failing ? `${reason}|${state.exitBlocked}` : '';
+  if (banner.dataset.key === key) return;
+  banner.dataset.key = key;
+  banner.hidden = !failing;
+  banner.innerHTML = failing
+    ? `<b>Save failed:</b> ${esc(reason)} Your changes exist only in this window. Save a .mvkramo copy.`
+      + (state.exitBlocked ? ' Exit application stopped so that they are not lost.' : '')
+      + ' <button type="button" class="button secondary" data-action="save-project">Save .mvkramo</button>'
+    : '';
+}
+
 /** Shows `text` with `mode`, or without a text the state of saving. */
 export function status(text, mode) {
   if (!state.ready) return;
@@ -45,6 +69,16 @@ export function status(text, mode) {
   $('#save-state').textContent = text;
   $('#save-state').title = text;
   $('#save-dot').className = `save-dot ${mode === 'error' || mode === 'busy' ? mode : ''}`.trim();
+  showSaveBanner();
+}
+
+/**
+ * The toast of a change the user made: while saving fails, the change exists
+ * only in this window, and the toast says so instead of calling it saved.
+ */
+export function toastChange(done, notSaved) {
+  if (state.saveError) toast(notSaved, 'warning');
+  else toast(done);
 }
 
 /** One more change to store: a burst of changes within 450 ms is one save. */

@@ -26,6 +26,7 @@ export const state = {
   generation: 0,           // changes scheduled for saving so far
   savedGeneration: -1,     // generation the host last confirmed as stored
   saveError: '',
+  exitBlocked: false,      // Exit was refused because a save failed (said in the save banner)
   checkedIssues: [],       // issues of the checks for the project on screen
   ready: false,            // shell shown; status bar and heartbeat active
 };

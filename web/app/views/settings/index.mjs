@@ -6,7 +6,7 @@ import {
 } from '../../../core.mjs';
 import { state } from '../../session/state.mjs';
 import { commit } from '../../session/history.mjs';
-import { api } from '../../session/saving.mjs';
+import { api, toastChange } from '../../session/saving.mjs';
 import {
   head, btn, esc, fmt, selectOptions,
 } from '../../kit/markup.mjs';
@@ -148,7 +148,7 @@ function saveSettings(event, form) {
       encodingOverride: String(data.get('encoding') ?? ''),
     };
   });
-  toast('Settings saved.');
+  toastChange('Settings saved.', 'Settings changed in this window only: they are not saved while saving fails.');
 }
 
 async function resetCatalog() {
