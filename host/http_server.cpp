@@ -118,10 +118,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void readBody() {
     // Beast reads at most the buffer's free capacity per call; a buffer sized for
-    // the header would take a large body in thousands of tiny reads, each a wake-up
-    // of this thread (slow on a busy machine).
-    auto length = parser_->content_length();
-    buffer_.reserve(length && *length >= (1 << 20) ? 1 << 20 : 1 << 16);
+    // the header would take a large body in thousands of tiny reads.
+    buffer_.reserve(1 << 16);
     stream_.expires_at(deadline_);
     http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec == http::error::body_limit) {

@@ -140,7 +140,7 @@ TEST_F(Gate, RequestBodiesUpToTheLimitAreRead) {
   body.append(kBodyLimit - body.size(), ' ');
   Response at = host->call("POST", "api/autosave", body);
   body.clear();
-  EXPECT_EQ(at.status, 200) << at.body;
+  EXPECT_EQ(at.status, 200) << at.body << at.error;
   EXPECT_EQ(readFile(dir / "workspace.json").size(), std::string("{\"revision\":1,\"project\":}").size() + kProjectMax);
 
   // Trailing white space passes; a second value does not.
