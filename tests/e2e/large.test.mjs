@@ -53,7 +53,10 @@ describe('hostile archives', () => {
         'Unpacking IBSProduct.txt from hostile.zip went past the limit of 48 MB for the five files together.'],
       ['200,000 entries', zip(Array.from({ length: 200000 }, (_, i) => ({ name: `f${i}.txt`, data: 'x', method: 0 }))),
         'hostile.zip uses the ZIP64 format, which this editor does not read.'],
-      ['a nested archive', zip([{ name: 'inner.zip', data: zip(shop) }]), 'Missing CashShopProduct.txt.'],
+      // The archive inside is not opened: the five files are missing, which the
+      // import's refusal dialog lists.
+      ['a nested archive', zip([{ name: 'inner.zip', data: zip(shop) }]),
+        'Missing CashShopProduct.txt. Import all five files together.'],
       ['a name leading out of its folder', zip([...shop, { name: '../IBSProduct.txt', data: 'x' }]),
         'hostile.zip holds an entry named "../IBSProduct.txt", which leads out of its folder.'],
     ];
@@ -71,10 +74,19 @@ describe('hostile archives', () => {
       let most = before;
       await page.locator('#shop-files').setInputFiles(path);
       // Sampled while the archive is read: the page answers, and holds little.
-      const toast = toastWith(page, message);
-      while (!(await toast.isVisible())) most = Math.max(most, await heap());
+      // A refusal speaks in a toast, or in the refusal dialog when the import
+      // itself lists the faults; sampled for two minutes at most.
+      const refusal = toastWith(page, message).or(dialog(page).filter({ hasText: message }));
+      const deadline = Date.now() + 120000;
+      while (!(await refusal.isVisible())) {
+        assert.ok(Date.now() < deadline, `${what}: no refusal saying "${message}"`);
+        most = Math.max(most, await heap());
+      }
       assert.ok(most - before < 160 * MiB, `${what}: ${Math.round((most - before) / MiB)} MiB held`);
-      assert.equal(await dialog(page).count(), 0, what);
+      if (await dialog(page).count()) {
+        await page.keyboard.press('Escape');
+        await dialog(page).waitFor({ state: 'detached' });
+      }
       assert.equal(await page.locator('#schema-state').innerText(), schema, what);
     }
     assert.deepEqual(page.pageErrors, []);
