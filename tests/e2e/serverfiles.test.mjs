@@ -89,8 +89,7 @@ describe('real server files', () => {
     assert.match(text, /28 columns, but the first row \(line 6\) has 27\./);
     assert.match(text, /duplicate identifier \(1002:1001\)[\s\S]*1002@Seal of Wealth old@Duration/);
     await page.screenshot({ path: join(artifactsDir, 'serverfiles-import-refused.png') });
-    // The dialog's frame (eyebrow, footer buttons) is the shared theme's; this checks the list.
-    assert.deepEqual(await accessibilityFindings('#dialog .dialog-body'), []);
+    assert.deepEqual(await accessibilityFindings('#dialog'), []);
 
     // The report downloads without closing the dialog; the keyboard reaches it.
     const report = choice('import-report');
@@ -166,7 +165,7 @@ describe('real server files', () => {
     // Project & guide shows the layout and converts it, one undo step each way.
     await page.locator('#nav [data-view="settings"]').click();
     assert.equal(await page.locator('#file-profile').innerText(), 'MUDevs TXT 19/27 + IBS 17/27/7');
-    assert.deepEqual(await accessibilityFindings('#profile-panel'), []);
+    assert.deepEqual(await accessibilityFindings('#main'), []);
     const convert = page.locator('[data-action="package-layout"]');
     await convert.click();
     await dialog().filter({ hasText: 'Convert to 28 columns' }).waitFor();
