@@ -149,8 +149,18 @@ describe('a shop at the row limits', () => {
     await page.locator('#shop-files').setInputFiles(paths);
     await dialog(page).filter({ hasText: 'Import checked' }).waitFor();
     assert.match(await dialog(page).innerText(), /60,000 offers, 60,000 products and 2,003 categories\./);
+    // The toast lives 6.5 seconds while the page is busy drawing and saving a
+    // shop this size, so a slow machine can miss it between two looks: every
+    // toast shown is recorded as it is added.
+    await page.evaluate(() => {
+      window.toastsShown = [];
+      new MutationObserver((changes) => changes.forEach((change) => change.addedNodes.forEach((node) => {
+        window.toastsShown.push(node.textContent);
+      }))).observe(document.querySelector('#toast-host'), { childList: true });
+    });
     await dialogChoice(page, 'import-open').click();
-    await toastWith(page, 'All five files imported without dropping rows.').waitFor();
+    await page.waitForFunction(() => window.toastsShown.some((text) => text.includes('All five files imported without dropping rows.')),
+      null, { polling: 1000 });
     await saved(page);
     const stored = await readWorkspace(host);
     assert.equal(stored.project.packages.length, 60000);

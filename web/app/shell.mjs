@@ -139,8 +139,9 @@ async function exitApplication() {
     await saveNow();
   } catch (error) {
     // The save banner says why the window stays open; without a failure to
-    // show there (none yet recorded), the error is shown as usual.
-    if (!state.saveError) showFailure(error);
+    // show there (none yet recorded), the error is shown as usual, and a
+    // damaged workspace also says how to recover (restore or download).
+    if (!state.saveError || state.stateBroken) showFailure(error);
     state.exitBlocked = true;
     status();
     return;
