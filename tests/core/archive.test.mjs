@@ -14,6 +14,9 @@ const ACCEPTED = new Map(FILES.map((name) => [name.toLowerCase(), name]));
 const want = (name) => ACCEPTED.get(name.split(/[\\/]/).pop().toLowerCase());
 const read = (bytes, pause) => readArchive(bytes, { label: 'shop.zip', want, limit: LIMIT, maxEntries: 5, pause });
 setFlagsFromString('--expose-gc');
+// Freed array buffers are released by the collection itself, not later by a
+// background sweeper that a busy machine delays: what is measured is what is held.
+setFlagsFromString('--no-concurrent-array-buffer-sweeping');
 const collect = runInNewContext('gc');
 const five = (folder = '') => FILES.map((name, i) => ({ name: folder + name, data: `${name}\r\n`.repeat(100 + i) }));
 
@@ -61,13 +64,14 @@ describe('zip archives', () => {
       const before = process.memoryUsage().arrayBuffers;
       let held = 0;
       // At every pause (a moment the page is free) the inflated bytes held stay
-      // within the limit and one inflating step.
+      // within the limit and the inflater's working buffers (one step of 4 KiB
+      // packed may yield 4 MiB, in a buffer that grows by doubling).
       const pause = async () => {
         collect();
         held = Math.max(held, process.memoryUsage().arrayBuffers - before);
       };
       await assert.rejects(read(bytes, pause), { message }, what);
-      assert.ok(held <= LIMIT + 8 * MiB, `${what}: ${held} bytes held`);
+      assert.ok(held <= LIMIT + 16 * MiB, `${what}: ${held} bytes held`);
     }
   });
 
