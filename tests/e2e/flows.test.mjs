@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import JSZip from 'jszip';
 import { MAKER_URL } from '../../web/core/layout.mjs';
 import { startHost, launchBrowser, artifactsDir } from './harness.mjs';
-import { SAVED, openStudio, saved, toastWith, readWorkspace, saveSettings } from './shell-helpers.mjs';
+import { SAVED, openStudio, useStudio, saved, toastWith, readWorkspace, saveSettings } from './shell-helpers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const SHOP = join(root, 'tests', 'fixtures', 'shop');
@@ -33,15 +33,6 @@ after(async () => {
   await rm(work, { recursive: true, force: true });
 });
 
-/** A fresh host and studio page for the enclosing suite, handed over through `set`. */
-function useStudio(set) {
-  let host;
-  before(async () => {
-    host = await startHost();
-    set(host, await openStudio(browser, host));
-  });
-  after(async () => { await host?.stop(); });
-}
 
 /** Copies the fixture shop into `dir`, each file renamed by `rename`. */
 async function copyShop(dir, rename = (name) => name) {
@@ -94,7 +85,7 @@ async function exportVia(page, choice, { warnings = 0 } = {}) {
 describe('shop import and export', () => {
   let host;
   let page;
-  useStudio((h, p) => { host = h; page = p; });
+  useStudio(() => browser, (h, p) => { host = h; page = p; });
 
   test('a new project cannot be exported: the gate shows the Validation view', async () => {
     await page.locator('#export').click();
@@ -315,7 +306,7 @@ describe('shop import and export', () => {
 describe('project file, new project and backup restore', () => {
   let host;
   let page;
-  useStudio((h, p) => { host = h; page = p; });
+  useStudio(() => browser, (h, p) => { host = h; page = p; });
 
   test('line counting of the preview: terminators, final line, the 500-line cut', async () => {
     const cases = [

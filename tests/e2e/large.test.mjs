@@ -8,15 +8,14 @@ import assert from 'node:assert/strict';
 import { mkdtemp, mkdir, readFile, writeFile, rm, readdir } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startHost, launchBrowser } from './harness.mjs';
-import { SAVED, openStudio, saved, toastWith, readWorkspace, saveSettings } from './shell-helpers.mjs';
+import { launchBrowser } from './harness.mjs';
+import { SAVED, useStudio, saved, toastWith, readWorkspace, saveSettings } from './shell-helpers.mjs';
+import { dialog, dialogChoice } from './shop-helpers.mjs';
+import { FILES } from '../../web/core/layout.mjs';
 import { deflatedZeros, zip } from '../fixtures/archives.mjs';
 import { bigShopTexts } from '../../bench/lib/bigshop.mjs';
 
 const MiB = 1024 * 1024;
-const FILES = ['CashShopProduct.txt', 'CashShopPackage.txt', 'IBSProduct.txt', 'IBSPackage.txt', 'IBSCategory.txt'];
-const dialog = (page) => page.locator('#dialog[open]');
-const dialogChoice = (page, id) => page.locator(`#dialog[open] [data-dialog="${id}"]`);
 
 let work;
 let browser;
@@ -29,19 +28,10 @@ after(async () => {
   await rm(work, { recursive: true, force: true });
 });
 
-/** A fresh host and studio page for the enclosing suite, handed over through `set`. */
-function useStudio(set) {
-  let host;
-  before(async () => {
-    host = await startHost();
-    set(host, await openStudio(browser, host));
-  });
-  after(async () => { await host?.stop(); });
-}
 
 describe('hostile archives', () => {
   let page;
-  useStudio((h, p) => { page = p; });
+  useStudio(() => browser, (h, p) => { page = p; });
 
   test('are refused with the page\'s memory staying small', async () => {
     const bomb = await deflatedZeros(2048 * MiB);
@@ -96,7 +86,7 @@ describe('hostile archives', () => {
 describe('a save the host refuses', () => {
   let host;
   let page;
-  useStudio((h, p) => { host = h; page = p; });
+  useStudio(() => browser, (h, p) => { host = h; page = p; });
 
   test('shows the danger banner until a save succeeds; success toasts and Exit say the truth', async () => {
     const banner = page.locator('#save-banner');
@@ -135,7 +125,7 @@ describe('a save the host refuses', () => {
 describe('a shop at the row limits', () => {
   let host;
   let page;
-  useStudio((h, p) => { host = h; page = p; });
+  useStudio(() => browser, (h, p) => { host = h; page = p; });
 
   test('is imported, saved, reloaded and exported to a folder and as a zip archive', async () => {
     const shopDir = join(work, 'big');

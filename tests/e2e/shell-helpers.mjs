@@ -1,4 +1,5 @@
 // Page helpers shared by the shell's end-to-end tests.
+import { before, after } from 'node:test';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { startHost } from './harness.mjs';
@@ -71,4 +72,17 @@ export async function saveSettings(page, values) {
   await form.locator('button[type="submit"]').click();
   // Every submit ends with one new toast: "Settings saved." or the refusal.
   await page.locator('#toast-host .toast:not([data-seen])').first().waitFor();
+}
+
+/**
+ * A fresh host and studio page for the enclosing suite, handed over through
+ * `set(host, page)`; `browser()` gives the browser the file launched.
+ */
+export function useStudio(browser, set) {
+  let host;
+  before(async () => {
+    host = await startHost();
+    set(host, await openStudio(browser(), host));
+  });
+  after(async () => { await host?.stop(); });
 }
