@@ -51,7 +51,7 @@ async function measureInPage({ rounds, ticked }) {
     label: state.past.at(-1).label,
     packages: state.p.packages.length,
     products: state.p.products.length,
-    projectMB: new TextEncoder().encode(JSON.stringify(state.p)).length / 1e6, // UTF-8 bytes, not characters
+    projectMB: window.bench.projectMB(),
   };
 }
 

@@ -74,7 +74,7 @@ async function measureInPage(rounds) {
     medians: Object.fromEntries(Object.entries(samples).map(([key, list]) => [key, median(list)])),
     packages: state.p.packages.length,
     products: state.p.products.length,
-    projectMB: new TextEncoder().encode(JSON.stringify(state.p)).length / 1e6, // UTF-8 bytes, not characters
+    projectMB: window.bench.projectMB(),
   };
 }
 

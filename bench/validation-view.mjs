@@ -56,7 +56,7 @@ async function measureInPage(rounds) {
     packages: state.p.packages.length,
     issues: state.checkedIssues.length,
     shown: document.querySelectorAll('#main [data-action="issue"]').length,
-    projectMB: JSON.stringify(state.p).length / 1e6,
+    projectMB: window.bench.projectMB(),
   };
 }
 

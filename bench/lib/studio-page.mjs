@@ -6,6 +6,7 @@
 //                     milliseconds until the next frame has been painted
 //   bench.settled()   resolves when no autosave is pending or running
 //   bench.type(text)  one keystroke's worth of input in the search box with that id
+//   bench.projectMB() the open project's JSON size in megabytes of UTF-8 (not characters)
 // Every figure is wall time in the page (performance.now), which is what the
 // user waits for; the benchmarks compare it with one JSON clone of the
 // project measured in the same page.
@@ -42,7 +43,8 @@ async function installInPage(offers) {
     box.value = text;
     box.dispatchEvent(new Event('input', { bubbles: true }));
   };
-  window.bench = { frame, settled, timed, type };
+  const projectMB = () => new TextEncoder().encode(JSON.stringify(state.p)).length / 1e6;
+  window.bench = { frame, settled, timed, type, projectMB };
   state.view = 'store';
   changeProject(core.importShop(bigShop({ products: offers, packages: offers, categories: 300 }), { name: 'Benchmark shop' }), 'Import Kramo');
   await settled();
