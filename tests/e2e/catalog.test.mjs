@@ -133,11 +133,14 @@ describe('adding items from the cards', () => {
       await page.locator('[data-action="catalog-add"]').first().click();
       assert.equal(await page.locator('.pending-banner').count(), 0);
       await page.locator('#catalog-search').fill('kris');
-      await card(page, 'Kris').locator('[data-action="add-item"]').click();
+      // By keyboard: the card's button goes with the catalog, and the Shop
+      // view's work area takes the focus instead of the page.
+      await card(page, 'Kris').locator('[data-action="add-item"]').press('Enter');
       await toastWith(page, 'Product added. Configure its options in the inspector.').waitFor();
       assert.deepEqual(await selection(page), {
         view: 'store', tab: 'WCoin C', category: '31', offer: 'Kris', ticks: 0, page: 0, pending: null,
       });
+      assert.equal(await page.evaluate(() => document.activeElement?.id), 'main');
 
       // "+ Bundle" of the new single-product offer: every card adds to it.
       await inspectorButton('+ Bundle').click();

@@ -25,7 +25,13 @@ export function restoreFocus(selector) {
   // drops it at its next rendering step: it counts as lost already.
   if (active && active !== document.body && document.contains(active) && !active.disabled) return;
   const el = document.querySelector(selector);
-  if (!el) return;
+  if (!el) {
+    // The control went with what it acted on (a card that added an offer and
+    // opened the Shop view, a deleted row): the work area takes the focus, so
+    // the next Tab continues in the view rather than at the top of the page.
+    document.getElementById('main')?.focus({ preventScroll: true });
+    return;
+  }
   if (!el.disabled) {
     el.focus({ preventScroll: true });
     return;
