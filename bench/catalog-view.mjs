@@ -2,6 +2,8 @@
 // keystroke to the grid shown, with the built-in catalog and with an imported
 // catalog of 5,000 items, and the item pictures the page asks the host for.
 //   search keystroke -> grid shown        target <= 30 ms (median of the words)
+//                                         (the cards of the first screen; the whole
+//                                         page of cards follows and is printed)
 //   pictures requested per keystroke      target <= 60 (one page of cards)
 // The pictures are counted in the browser's network log: the cards of one
 // page hold at most 60 pictures, loaded lazily, so a keystroke may fetch no
@@ -54,11 +56,21 @@ async function showCatalog(itemXml) {
   return state.catalog.items.length;
 }
 
-/** In the page: one keystroke's worth of search, in milliseconds to the painted grid. */
+/**
+ * In the page: one keystroke's worth of search, in milliseconds to the painted
+ * grid (the cards of the first screen), and to the painted whole page of cards
+ * (the rest follows when the page is idle).
+ */
 async function keystroke(word) {
-  const { timed, type } = window.bench;
-  const ms = await timed(() => type('catalog-search', word));
-  return { ms, pictures: document.querySelectorAll('.catalog-grid img').length };
+  const { timed, type, frame } = window.bench;
+  const { state } = await import('./app/session/state.mjs');
+  const { listItems, PAGE_SIZE } = await import('./app/views/catalog/items.mjs');
+  let start = 0;
+  const ms = await timed(() => { start = performance.now(); type('catalog-search', word); });
+  const whole = Math.min(PAGE_SIZE, listItems(state.catalog, { search: word }).length);
+  let end = start + ms;
+  while (document.querySelectorAll('.catalog-grid .catalog-card').length < whole) end = await frame();
+  return { ms, page: end - start, pictures: document.querySelectorAll('.catalog-grid img').length };
 }
 
 /** Lets lazily loaded pictures of the shown page be requested. */
@@ -74,14 +86,16 @@ await withStudio(async ({ open }) => {
     await idle(page);
     const first = requested;
     const times = [];
+    const pages = [];
     let most = 0;
     let cards = 0;
     for (let round = 0; round < 3; round += 1) {
       for (const word of WORDS) {
         const before = requested;
-        const { ms, pictures } = await page.evaluate(keystroke, word);
+        const { ms, page: whole, pictures } = await page.evaluate(keystroke, word);
         await idle(page);
         times.push(ms);
+        pages.push(whole);
         most = Math.max(most, requested - before);
         cards = Math.max(cards, pictures);
       }
@@ -91,6 +105,7 @@ await withStudio(async ({ open }) => {
       + `${requested} requested over ${times.length} keystrokes`);
     target(`search keystroke -> grid shown (median of ${times.length}), ms`, median(times), 30, ' ms');
     target('slowest keystroke, ms (printed; no target beyond the median)', Math.max(...times), Infinity, ' ms');
+    target('search keystroke -> whole page of cards shown (median; printed)', median(pages), Infinity, ' ms');
     target('pictures requested by one keystroke', most, 60);
     await page.close();
   }

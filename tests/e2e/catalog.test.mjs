@@ -77,13 +77,20 @@ describe('catalog grid', () => {
 
       const cases = [
         ['kris', '1 results • Page 1 / 1', ['Kris']],
-        ['0:1', '113 results • Page 1 / 2', null],
+        ['0:1', '113 results • Page 1 / 2', 60],
         ['no such item', '0 results • Page 1 / 1', []],
       ];
-      for (const [text, expected, names] of cases) {
+      // Each case: the search, the footer, and the names of the cards or how many cards the page holds.
+      for (const [text, expected, shown] of cases) {
         await page.locator('#catalog-search').fill(text);
         assert.equal(await footer(page), expected, text);
-        if (names) assert.deepEqual(await cardNames(page), names, text);
+        if (Array.isArray(shown)) {
+          assert.deepEqual(await cardNames(page), shown, text);
+        } else {
+          // A keystroke draws the cards of the first screen; the rest of the page follows.
+          await page.locator('.catalog-card').nth(shown - 1).waitFor();
+          assert.equal(await page.locator('.catalog-card').count(), shown, text);
+        }
       }
       assert.match(await page.locator('#main .empty').innerText(), /No items found\s+Change your search or filters\./);
       assert.deepEqual(await pageButtons(page), [true, true]);

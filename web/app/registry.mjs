@@ -86,7 +86,9 @@ export function renderPreservingInput(id) {
   const caret = input?.selectionStart ?? null;
   render();
   const again = document.getElementById(id);
-  if (!again) return;
+  // The patched page usually keeps the input itself, focus and caret with it;
+  // reading its caret again would force a layout of the whole new view.
+  if (!again || (again === input && document.activeElement === again)) return;
   if (document.activeElement !== again) again.focus();
   if (caret !== null && again.selectionStart !== caret) again.setSelectionRange(caret, caret);
 }

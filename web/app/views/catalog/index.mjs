@@ -54,13 +54,47 @@ function card(item, adding) {
     + '</div></article>';
 }
 
+// A search keystroke draws the cards of the first screen at once and the
+// rest of the page one frame later: laying out and painting sixty new cards
+// takes longer than a frame, and the ones below the fold are not seen yet.
+// `cardLimit` is how many cards of the page the next drawing shows.
+let cardLimit = PAGE_SIZE;
+
+/** How many cards fill the work area from the top of the grid down, with one row to spare; a whole page when that cannot be told. */
+function firstScreen() {
+  const grid = document.querySelector('#main .catalog-grid');
+  const first = grid?.firstElementChild;
+  if (!first) return PAGE_SIZE;
+  // Layout is clean here but for the search box, so these reads are cheap.
+  const top = first.offsetTop;
+  let columns = 1;
+  while (columns < grid.children.length && grid.children[columns].offsetTop === top) columns += 1;
+  const row = Math.max(1, first.offsetHeight);
+  const visible = document.getElementById('main').getBoundingClientRect().bottom - grid.getBoundingClientRect().top;
+  return Math.min(PAGE_SIZE, columns * (Math.ceil(Math.max(0, visible) / row) + 1));
+}
+
+let fillQueued = false;
+function fillPageLater() {
+  if (fillQueued) return;
+  fillQueued = true;
+  // When the page is idle after the first screen has been painted (or a
+  // tenth of a second on, while the user keeps typing).
+  requestIdleCallback(() => {
+    fillQueued = false;
+    const grid = document.querySelector('#main .catalog-grid');
+    if (state.view === 'catalog' && grid && grid.children.length < PAGE_SIZE) render();
+  }, { timeout: 100 });
+}
+
 export function renderCatalog() {
   const catalog = state.catalog;
   const list = listItems(catalog, filters());
   const page = pageOf(list.length, state.catalogPage, PAGE_SIZE);
   state.catalogPage = page.page;
   const adding = Boolean(state.pendingMember);
-  const cards = list.slice(page.start, page.end).map((item) => card(item, adding)).join('');
+  const shown = Math.min(page.end, page.start + cardLimit);
+  const cards = list.slice(page.start, shown).map((item) => card(item, adding)).join('');
   return head('ITEM LIBRARY', 'Your visual item catalog.',
     `${fmt(catalogItems(catalog).length)} items • Artwork and rules from your supplied archive.`,
     btn(`${icon('download', 16)} Import configuration`, 'catalog-import')
@@ -100,7 +134,13 @@ registerView({
     'catalog-search': (event, input) => {
       state.catalogSearch = input.value;
       state.catalogPage = 0;
-      renderPreservingInput(input.id);
+      cardLimit = firstScreen();
+      try {
+        renderPreservingInput(input.id);
+      } finally {
+        cardLimit = PAGE_SIZE;
+      }
+      fillPageLater();
     },
   },
   changes: {
