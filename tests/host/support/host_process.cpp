@@ -174,6 +174,12 @@ Response HostProcess::call(const std::string& method, const std::string& route, 
   return send(port, Call{method, prefix + route, body, std::move(headers)});
 }
 
+std::string HostProcess::request(const std::string& method, const std::string& route, const std::string& body) const {
+  return requestBytes(port, Call{method, prefix + route, body, {}});
+}
+
+Response HostProcess::exchange(const std::string& request) const { return kramo::test::exchange(port, request); }
+
 void HostProcess::drain(double seconds) {
   pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
   if (::poll(fds, 2, static_cast<int>(seconds * 1000)) <= 0) return;

@@ -62,6 +62,9 @@ class HostProcess {
 
   Response call(const std::string& method, const std::string& route, const std::string& body = {},
                 std::vector<std::pair<std::string, std::string>> headers = {}) const;
+  // A call in two steps: its request bytes, then the exchange alone (for timing).
+  std::string request(const std::string& method, const std::string& route, const std::string& body = {}) const;
+  Response exchange(const std::string& request) const;
 
   // Waits up to `seconds` for the process to end; its exit status, or -1 if still running.
   int waitExit(double seconds);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 namespace kramo::test {
 
@@ -24,35 +25,38 @@ std::string Response::header(const std::string& name) const {
   return {};
 }
 
-Response send(unsigned short port, const Call& call, const std::function<void()>& sent) {
+std::string requestBytes(unsigned short port, const Call& call) {
+  http::request<http::string_body> req(http::string_to_verb(call.method), call.target, 11);
+  if (req.method() == http::verb::unknown) req.method_string(call.method);
+  req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  for (const auto& [k, v] : call.headers) {
+    if (v.empty() && beast::iequals(k, "Host")) {
+      req.erase(http::field::host);
+      continue;
+    }
+    req.set(k, v);
+  }
+  if (!call.body.empty() || call.method == "POST") req.content_length(call.body.size());
+  std::ostringstream head;
+  head << req.base();
+  return head.str() + call.body;
+}
+
+Response exchange(unsigned short port, const std::string& request, bool head, const std::function<void()>& sent) {
   Response out;
   try {
     net::io_context io;
     beast::tcp_stream stream(io);
-    http::request<http::string_body> req(http::string_to_verb(call.method), call.target, 11);
-    if (req.method() == http::verb::unknown) req.method_string(call.method);
-    req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
-    for (const auto& [k, v] : call.headers) {
-      if (v.empty() && beast::iequals(k, "Host")) {
-        req.erase(http::field::host);
-        continue;
-      }
-      req.set(k, v);
-    }
-    req.body() = call.body;
-    if (!call.body.empty() || call.method == "POST") req.prepare_payload();
-    // Connected only once the request is ready: copying a large body takes seconds on
-    // a busy machine, and the host gives a new connection 5 seconds for its header.
     stream.expires_after(std::chrono::seconds(60));
     stream.connect(tcp::endpoint(net::ip::make_address_v4("127.0.0.1"), port));
     stream.socket().set_option(tcp::no_delay(true));
-    http::write(stream, req);
+    net::write(stream, net::buffer(request));
     if (sent) sent();
     beast::flat_buffer buffer;
     buffer.reserve(1 << 16);  // else large replies arrive in tiny reads
     http::response_parser<http::string_body> parser;
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
-    if (call.method == "HEAD") parser.skip(true);
+    if (head) parser.skip(true);
     http::read(stream, buffer, parser);
     auto& res = parser.get();
     out.status = static_cast<int>(res.result_int());
@@ -64,6 +68,20 @@ Response send(unsigned short port, const Call& call, const std::function<void()>
     out.error = e.what();
   }
   return out;
+}
+
+Response send(unsigned short port, const Call& call, const std::function<void()>& sent) {
+  // Connected only once the request is ready: copying a large body takes seconds on
+  // a busy machine, and the host gives a new connection 5 seconds for its header.
+  std::string request;
+  try {
+    request = requestBytes(port, call);
+  } catch (const std::exception& e) {
+    Response out;
+    out.error = e.what();
+    return out;
+  }
+  return exchange(port, request, call.method == "HEAD", sent);
 }
 
 std::string sendRaw(unsigned short port, const std::string& bytes, int waitSeconds, bool* closed) {

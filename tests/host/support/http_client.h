@@ -29,6 +29,13 @@ struct Call {
 // `sent`, when given, runs once the whole request has been written.
 Response send(unsigned short port, const Call& call, const std::function<void()>& sent = {});
 
+// The same in two steps, so that a benchmark times only the exchange: the bytes of
+// the whole request, then one connection that sends them and reads the answer
+// (`head`: the answer to a HEAD request, which has no body).
+std::string requestBytes(unsigned short port, const Call& call);
+Response exchange(unsigned short port, const std::string& request, bool head = false,
+                  const std::function<void()>& sent = {});
+
 // Sends raw bytes and returns what the server answered until it closed (or until
 // `waitSeconds` passed without a byte). `closed` tells whether the server closed.
 std::string sendRaw(unsigned short port, const std::string& bytes, int waitSeconds = 5, bool* closed = nullptr);
