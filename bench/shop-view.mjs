@@ -27,7 +27,9 @@ async function measureInPage(rounds) {
   const { saveNow } = await import('./app/session/saving.mjs');
   const { render } = await import('./app/registry.mjs');
   const { applyInspector } = await import('./app/views/shop/inspector/index.mjs');
-  const { timed, settled, type } = window.bench;
+  const {
+    timed, settled, type, pictures,
+  } = window.bench;
   const click = (selector) => document.querySelector(selector).click();
   const words = ['i', 'it', 'ite', 'item', 'item ', 'item 1', 'item 12', 'item 123', 'item 1234', 'bundle'];
   const category = state.p.categories.find((row) => row.c[6] !== '1' && row.c[4] === String(state.p.currencies[0].root));
@@ -50,6 +52,7 @@ async function measureInPage(rounds) {
     state.catFilter = '';
     state.storePage = round % 3;
     render();
+    await pictures();
     samples.choose.push(await timed(() => click('.offer-open')));
     // A new price typed into the inspector (no redraw), then applied.
     const price = document.querySelector('#inspector-form [name="price"]');

@@ -23,7 +23,7 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS || 7);
 async function measureInPage(rounds) {
   const core = await import('./core.mjs');
   const { state } = await import('./app/session/state.mjs');
-  const { timed } = window.bench;
+  const { timed, pictures } = window.bench;
   const click = (selector) => document.querySelector(selector).click();
   const choose = (id, value) => {
     const select = document.getElementById(id);
@@ -33,12 +33,15 @@ async function measureInPage(rounds) {
   const arrowDown = () => document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
   const samples = { clone: [], show: [], page: [], level: [], file: [], arrow: [] };
 
+  // Each showing starts from the Shop view at rest, its pictures loaded.
+  await pictures();
   const firstShow = await timed(() => click('[data-view="check"]'));
   const firstFile = await timed(() => choose('checks-file', 'packages'));
   choose('checks-file', '');
   for (let round = 0; round < rounds; round += 1) {
     samples.clone.push(await timed(() => core.clone(state.p)));
     click('[data-view="store"]');
+    await pictures();
     samples.show.push(await timed(() => click('[data-view="check"]')));
     samples.page.push(await timed(() => click('[data-action="checks-next"]')));
     samples.level.push(await timed(() => choose('checks-level', round % 2 ? 'error' : 'warning')));

@@ -7,6 +7,7 @@
 //   bench.settled()   resolves when no autosave is pending or running
 //   bench.type(text)  one keystroke's worth of input in the search box with that id
 //   bench.projectMB() the open project's JSON size in megabytes of UTF-8 (not characters)
+//   bench.pictures()  resolves when the work area's pictures in view have loaded
 // Every figure is wall time in the page (performance.now), which is what the
 // user waits for; the benchmarks compare it with one JSON clone of the
 // project measured in the same page.
@@ -44,7 +45,19 @@ async function installInPage(offers) {
     box.dispatchEvent(new Event('input', { bubbles: true }));
   };
   const projectMB = () => new TextEncoder().encode(JSON.stringify(state.p)).length / 1e6;
-  window.bench = { frame, settled, timed, type, projectMB };
+  // Every picture of the work area that is in view loaded (or failed), then a
+  // painted frame: a measured action starts from a page at rest, not while the
+  // pictures of the view drawn just before are still arriving and being painted.
+  const pictures = async () => {
+    const waiting = () => [...document.querySelectorAll('#main img')].some((img) => {
+      if (img.complete) return false;
+      const box = img.getBoundingClientRect();
+      return box.bottom > 0 && box.top < innerHeight;
+    });
+    for (let i = 0; i < 300 && waiting(); i += 1) await new Promise((resolve) => setTimeout(resolve, 10));
+    await frame();
+  };
+  window.bench = { frame, settled, timed, type, projectMB, pictures };
   state.view = 'store';
   changeProject(core.importShop(bigShop({ products: offers, packages: offers, categories: 300 }), { name: 'Benchmark shop' }), 'Import Kramo');
   await settled();
