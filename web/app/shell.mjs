@@ -55,6 +55,21 @@ function patch(container, html) {
   morphdom(container, `<div>${html}</div>`, {
     childrenOnly: true,
     onBeforeElUpdated: (from, to) => !from.isEqualNode(to),
+    // A long list box drawn without its options keeps the ones in the page
+    // (see longSelect) and takes the chosen value, as its default too (what a
+    // form reset puts back) — as if its options had been drawn with it marked;
+    // none chosen shows the first.
+    onElUpdated: (el) => {
+      if (!el.hasAttribute('data-keep-options')) return;
+      const value = el.dataset.value;
+      for (const option of el.options) {
+        const chosen = option.value === value;
+        if (option.defaultSelected !== chosen) option.defaultSelected = chosen;
+      }
+      if (el.value !== value) el.value = value;
+      if (el.selectedIndex < 0 && el.options.length) el.selectedIndex = 0;
+    },
+    onBeforeElChildrenUpdated: (from, to) => !to.hasAttribute('data-keep-options'),
   });
 }
 

@@ -47,6 +47,39 @@ export function field(name, label, value, type = 'number', attributes) {
   return `<label class="field"><span>${esc(label)}</span><input name="${esc(name)}" type="${esc(type)}" value="${esc(value)}"${attrs(attributes)}></label>`;
 }
 
+// A 53-bit hash of a text (cyrb53): enough to tell one list of options from another.
+function textHash(text) {
+  let h1 = 0xdeadbeef;
+  let h2 = 0x41c6ce57;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    h1 = Math.imul(h1 ^ c, 2654435761);
+    h2 = Math.imul(h2 ^ c, 1597334677);
+  }
+  h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+  h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+  return (4294967296 * (2097151 & h2) + (h1 >>> 0)).toString(36);
+}
+
+/**
+ * A list box with many options (hundreds of categories), with an id. When the
+ * box of that id in the page already holds exactly these options, its markup
+ * leaves them out and carries the chosen value instead (`data-keep-options`,
+ * `data-value`): the shell's patch keeps the options in the page and sets the
+ * value. Parsing and comparing hundreds of options on every drawing cost more
+ * than the rest of the Shop view when an offer was chosen.
+ */
+export function longSelect(id, rows, value, attributes) {
+  const list = selectOptions(rows, null);
+  const key = `${list.length.toString(36)}.${textHash(list)}`;
+  const open = `<select id="${esc(id)}" data-options="${key}"${attrs(attributes)}`;
+  const inPage = typeof document === 'undefined' ? null : document.getElementById(id);
+  if (inPage?.tagName === 'SELECT' && inPage.dataset.options === key) {
+    return `${open} data-keep-options data-value="${esc(S(value))}"></select>`;
+  }
+  return `${open}>${selectOptions(rows, value)}</select>`;
+}
+
 export function selectField(name, label, rows, value, attributes) {
   return `<label class="field"><span>${esc(label)}</span><select name="${esc(name)}"${attrs(attributes)}>${selectOptions(rows, value)}</select></label>`;
 }

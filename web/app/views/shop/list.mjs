@@ -11,7 +11,7 @@ import { errorEntities } from '../../session/checks.mjs';
 import { pageOf } from '../../kit/pager.mjs';
 import { thumb } from '../../kit/thumb.mjs';
 import {
-  esc, fmt, icon, btn, selectOptions,
+  esc, fmt, icon, btn, longSelect,
 } from '../../kit/markup.mjs';
 import { PAGE_SIZE, listOffers, footerText } from './offers.mjs';
 
@@ -29,7 +29,7 @@ function filterBar(tab) {
   return '<div class="filterbar">'
     + `<label class="searchbox">${icon('search', 16)}<input id="store-search" type="search" autocomplete="off"`
     + ` placeholder="Search by name, item code or ID…" aria-label="Search offers" value="${esc(state.search)}"></label>`
-    + `<select id="store-category" aria-label="Category">${selectOptions(options, state.catFilter)}</select>`
+    + longSelect('store-category', options, state.catFilter, { 'aria-label': 'Category' })
     + '</div>';
 }
 

@@ -3,7 +3,7 @@
 import { PRODUCT_COL as P, readNumber } from '../../../../core.mjs';
 import { categoryRows } from '../../../session/selectors.mjs';
 import {
-  esc, attrs, btn, field, selectField,
+  esc, attrs, btn, field, selectField, longSelect,
 } from '../../../kit/markup.mjs';
 import { DAY, SOCKET_NAMES, maskOf } from './fields.mjs';
 import { productAsEntered, renderDeliveryFeedback } from './delivery.mjs';
@@ -74,7 +74,7 @@ function offerSection(v, bundle) {
   return '<section class="form-section" aria-label="Offer">'
     + field('packageName', 'Offer name', v.packageName, 'text', { maxlength: 100, autocomplete: 'off' })
     + field('productName', 'Product name', v.productName, 'text', { maxlength: 100, autocomplete: 'off' })
-    + selectField('category', 'Category / currency', category.rows, category.selected)
+    + `<label class="field"><span>Category / currency</span>${longSelect('inspector-category', category.rows, category.selected, { name: 'category' })}</label>`
     + field('price', bundle ? 'Bundle total price' : 'Variant price', v.price, 'number', whole(0, INT_MAX))
     + '<label class="field"><span>Offer description</span><textarea name="description" rows="2" maxlength="2500"'
     // The line break after the tag keeps a description that starts with one;
