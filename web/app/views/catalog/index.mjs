@@ -55,8 +55,9 @@ function card(item, adding) {
 }
 
 // A search keystroke draws the cards of the first screen at once and the
-// rest of the page one frame later: laying out and painting sixty new cards
-// takes longer than a frame, and the ones below the fold are not seen yet.
+// rest of the page as soon as the page is idle: laying out and painting sixty
+// new cards takes longer than a frame, and the ones below the fold are not
+// seen yet.
 // `cardLimit` is how many cards of the page the next drawing shows.
 let cardLimit = PAGE_SIZE;
 
