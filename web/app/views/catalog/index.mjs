@@ -58,8 +58,10 @@ function card(item, adding) {
 // rest of the page as soon as the page is idle: laying out and painting sixty
 // new cards takes longer than a frame, and the ones below the fold are not
 // seen yet.
-// `cardLimit` is how many cards of the page the next drawing shows.
+// `cardLimit` is how many cards of the page the next drawing shows;
+// `pageCut` tells that the last drawing left some of the page's cards out.
 let cardLimit = PAGE_SIZE;
+let pageCut = false;
 
 /** How many cards fill the work area from the top of the grid down, with one row to spare; a whole page when that cannot be told. */
 function firstScreen() {
@@ -83,8 +85,7 @@ function fillPageLater() {
   // tenth of a second on, while the user keeps typing).
   requestIdleCallback(() => {
     fillQueued = false;
-    const grid = document.querySelector('#main .catalog-grid');
-    if (state.view === 'catalog' && grid && grid.children.length < PAGE_SIZE) render();
+    if (state.view === 'catalog' && pageCut) render();
   }, { timeout: 100 });
 }
 
@@ -95,6 +96,7 @@ export function renderCatalog() {
   state.catalogPage = page.page;
   const adding = Boolean(state.pendingMember);
   const shown = Math.min(page.end, page.start + cardLimit);
+  pageCut = shown < page.end;
   const cards = list.slice(page.start, shown).map((item) => card(item, adding)).join('');
   return head('ITEM LIBRARY', 'Your visual item catalog.',
     `${fmt(catalogItems(catalog).length)} items • Artwork and rules from your supplied archive.`,
