@@ -9,6 +9,10 @@ export * from './core/shopimport.mjs'; // reading the five game files
 export * from './core/importfaults.mjs'; // the fault list of a refused import
 export * from './core/shoprender.mjs'; // writing the five game files
 export * from './core/offers.mjs';     // products, packages and variants
+export * from './core/durations.mjs';  // durations of timed products and their client units
+export * from './core/offerform.mjs';  // the offer form: values shown, what Apply writes
+export * from './core/offeredits.mjs'; // removing offers, variants, components; resetting options
+export * from './core/bulk.mjs';       // bulk price change and new bundles
 export * from './core/tabs.mjs';       // main tabs and categories
 export * from './core/options.mjs';    // item option labels and capabilities
 export * from './core/checks.mjs';     // structural checks

@@ -4,12 +4,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { assertProject, clone } from '../../web/core/project.mjs';
-import { addVariant, createPackage, createProduct, updatePackage } from '../../web/core/offers.mjs';
+import {
+  addVariant, createPackage, createProduct, updatePackage, updateProduct,
+} from '../../web/core/offers.mjs';
 import { itemIndex } from '../../web/core/shoprows.mjs';
 import { validate } from '../../web/core/checks.mjs';
 import {
-  MSG, addBundle, bundleSources, priceChanges, pricesLabel, readBundleInput, readPercent, scalePrice,
-} from '../../web/app/views/shop/batchrules.mjs';
+  MSG, addBundle, bundleSources, priceChanges, priceValues, pricesLabel, pricesSummary, readBundleInput, readPercent,
+  scalePrice,
+} from '../../web/core/bulk.mjs';
 import { INVALID_PROFILE, editedProfiles, restampPackages } from '../../web/app/structure/currencies.mjs';
 import { catalog, item, shopWith } from '../fixtures/rules/shop.mjs';
 
@@ -51,16 +54,34 @@ function sharedShop() {
 test('a price change touches each selected offer and each product of their groups once, and nothing else', () => {
   const { p, a, b, c, d, x, x2, y, z } = sharedShop();
   const changes = priceChanges(p, new Set([d.id, a.id, b.id]), -10);
-  const byId = (list) => Object.fromEntries(list.map(({ id, price }) => [id, price]));
-  assert.deepEqual(byId(changes.packages), { [a.id]: '90', [b.id]: '90', [d.id]: '90' });
+  const byId = (list) => Object.fromEntries(list.map(({ id, server, client }) => [id, [server, client]]));
+  assert.deepEqual(byId(changes.packages), { [a.id]: ['90', '90'], [b.id]: ['90', '90'], [d.id]: ['90', '90'] });
   // X is referenced by two selected offers: its group changes once (9, not 8);
   // Y changes although the unselected bundle C uses it too; Z and C do not.
-  assert.deepEqual(byId(changes.products), { [x.id]: '9', [x2.id]: '9', [y.id]: '9' });
-  assert.deepEqual([changes.packages.length, changes.products.length, changes.offers], [3, 3, 3]);
+  assert.deepEqual(byId(changes.products), { [x.id]: ['9', '9'], [x2.id]: ['9', '9'], [y.id]: ['9', '9'] });
+  assert.deepEqual([changes.packages.length, changes.products.length, changes.offers, changes.differing], [3, 3, 3, 0]);
   assert.ok(!(c.id in byId(changes.packages)) && !(z.id in byId(changes.products)));
 
-  assert.deepEqual(priceChanges(p, [a.id], 0), { packages: [], products: [], offers: 1 }, 'no row changes at 0 %');
-  assert.deepEqual(priceChanges(p, [a.id], -100).products.map((row) => row.price), ['0', '0']);
+  assert.deepEqual(priceChanges(p, [a.id], 0), {
+    packages: [], products: [], offers: 1, differing: 0,
+  }, 'no row changes at 0 %');
+  assert.deepEqual(priceChanges(p, [a.id], -100).products.map((row) => row.server), ['0', '0']);
+});
+
+test('server and client prices each change from their own value; a side that stays is not written', () => {
+  const { p, a, x, x2 } = sharedShop();
+  x.c[5] = '2';   // the client price of X differs from its server price 10
+  x2.s[2] = '0';  // 150 % of 0 is 0: this side stays as written
+  const changes = priceChanges(p, [a.id], 50);
+  const byId = Object.fromEntries(changes.products.map(({ id, server, client }) => [id, [server, client]]));
+  assert.deepEqual(byId[x.id], ['15', '3']);
+  assert.deepEqual(byId[x2.id], [undefined, '15']);
+  assert.equal(changes.differing, 2);
+  assert.match(pricesSummary(changes), /^Prices changed on 1 offer and 2 products\. 2 rows had different server and client prices/);
+  const q = clone(p);
+  for (const row of changes.products) updateProduct(q.products.find((r) => r.id === row.id), priceValues(row));
+  const after = q.products.find((r) => r.id === x2.id);
+  assert.deepEqual([after.s[2], after.c[5]], ['0', '15']);
 });
 
 test('a result above 2147483647 or a price that is no number refuses the whole change', () => {

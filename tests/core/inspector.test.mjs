@@ -9,11 +9,11 @@ import {
 } from '../../web/core/offers.mjs';
 import {
   PERMANENT_DURATION, applyPlan, storedValues,
-} from '../../web/app/views/shop/inspector/fields.mjs';
+} from '../../web/core/offerform.mjs';
 import { optionChoices } from '../../web/app/views/shop/inspector/choices.mjs';
 import {
   BASE_VARIANT, LAST_COMPONENT, deleteOffer, removeComponent, removeVariant, resetOptions,
-} from '../../web/app/views/shop/inspector/edits.mjs';
+} from '../../web/core/offeredits.mjs';
 import { catalog, item, shopWith } from '../fixtures/rules/shop.mjs';
 
 /**
@@ -89,20 +89,23 @@ describe('Apply writes each field to its columns and nothing else', () => {
     ['description lines, order and bonus', 'single', { description: 'Line one\nLine two', order: '9', bonus: '3' },
       {}, { c6: 'Line one#Line two', c1: '9', s6: '3' }],
     ['gifting', 'single', { gift: true }, {}, { s7: '1', c9: '184' }],
-    ['another category: moved, re-stamped, and the form\u2019s display order kept', 'single', { category: '31', order: '1' },
+    ['another category: moved, re-stamped, and the form\u2019s display order kept', 'single', { category: '31' },
       {}, { s0: '31', c0: '31', s4: '509', c25: '509', c21: '3', c14: 'W Coin (P)', c15: 'W Coin (P)' }],
+    ['another category and a display order entered: the order entered wins', 'single', { category: '31', order: '7' },
+      {}, { s0: '31', c0: '31', s4: '509', c25: '509', c21: '3', c14: 'W Coin (P)', c15: 'W Coin (P)', c1: '7' }],
   ];
   for (const [name, which, edits, product, pkg] of cases) {
     test(name, () => assert.deepEqual(apply(s.p, s[which], edits), { product, package: pkg }));
   }
 
-  test('an Excellent bit without a box in the form is dropped', () => {
+  test('an Excellent bit without a box in the form is kept; only the boxes changed are written', () => {
     const p = shopWith([[100]]);
     const ctx = { pkg: p.made[0].pkg, product: p.made[0].product, bundle: false, base: true };
     ctx.product.s[8] = '63';
     // Item 100 offers boxes for masks 1 and 2 only: the form has no other.
-    const edits = { ex4: undefined, ex8: undefined, ex16: undefined, ex32: undefined };
-    assert.deepEqual(apply(p.p, ctx, edits).product, { s8: '3' });
+    const boxes = { ex4: undefined, ex8: undefined, ex16: undefined, ex32: undefined };
+    assert.deepEqual(apply(p.p, ctx, boxes).product, {});
+    assert.deepEqual(apply(p.p, ctx, { ...boxes, ex1: false }).product, { s8: '62' });
   });
 
   test('a permanent product imported with a duration gets the 0 entered', () => {

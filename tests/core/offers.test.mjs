@@ -7,6 +7,7 @@ import {
   setPackageCurrency, updatePackage, updateProduct,
 } from '../../web/core/offers.mjs';
 import { renderFile } from '../../web/core/shoprender.mjs';
+import { timedAmount } from '../../web/core/durations.mjs';
 import { catalog, item, shopWith, tab } from '../fixtures/rules/shop.mjs';
 
 const PAYMENT = 'Choose a valid payment profile. The tab name does not determine the currency charged.';
@@ -172,6 +173,41 @@ test('updateProduct writes columns and switches the mode', () => {
   updateProduct(product, { mode: 'permanent' });
   assert.deepEqual([product.s[18], product.c[2], product.c[3], product.c[4], product.c[15], product.c[16]],
     ['0', 'Quantity', '86400', 'EA', '138', '680'], 'the display amount stays unless given');
+});
+
+test('a new duration keeps the client convention of its row', () => {
+  // [client amount, unit, server duration] before; seconds written; client amount and unit after
+  const cases = [
+    ['604800', 'Day(s)', '604800', 1209600, '1209600', 'Day(s)'],  // seconds with the unit as a label
+    ['7', 'Day', '604800', 2592000, '30', 'Day'],                     // a count of the unit
+    ['7', 'Day', '604800', 90000, '90000', 'Sec.'],                   // not a whole number of days
+    ['2', 'Hour(s)', '7200', 5400, '5400', 'Sec.'],
+    ['60', 'Week', '60', 120, '120', 'Week'],                         // an unknown unit used as a label
+    ['2', 'Week', '1209600', 604800, '604800', 'Sec.'],               // an unknown unit counted: not convertible
+    ['86400', 'Sec.', '86400', 3600, '3600', 'Sec.'],
+  ];
+  for (const [amount, unit, seconds, next, wantAmount, wantUnit] of cases) {
+    const { made } = shopWith([[0]]);
+    const { product } = made[0];
+    updateProduct(product, { mode: 'time', duration: 60 });
+    Object.assign(product.c, { 3: amount, 4: unit });
+    product.s[18] = seconds;
+    const { note } = timedAmount(product, next);
+    updateProduct(product, { duration: next });
+    assert.deepEqual([product.s[18], product.c[3], product.c[4], product.c[2], product.c[15]],
+      [String(next), wantAmount, wantUnit, 'Duration', '140'], `${amount}@${unit} -> ${next}`);
+    assert.equal(Boolean(note), wantUnit !== unit, `note for ${amount}@${unit}`);
+  }
+});
+
+test('a renamed row keeps an operator comment; a comment that was the old name follows the name', () => {
+  const { p, made } = shopWith([[0]]);
+  const { product, pkg } = made[0];
+  product.comment = '[VIP 1] 30 DIAS';
+  updateProduct(product, { name: 'Kris +7' });
+  assert.deepEqual([product.c[1], product.comment], ['Kris +7', '[VIP 1] 30 DIAS']);
+  updatePackage(p, pkg, { name: 'Kris offer' });
+  assert.deepEqual([pkg.c[3], pkg.comment], ['Kris offer', 'Kris offer'], 'the comment was the old name');
 });
 
 test('setDisplayAndQtd sets both quantities of a permanent product', () => {

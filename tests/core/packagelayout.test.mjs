@@ -82,8 +82,10 @@ describe('a real-shaped 27-column shop', () => {
       assert.equal(after.length, before.length, name);
       const changed = after.flatMap((l, i) => (l.join() === before[i].join() ? [] : [[i, l]]));
       const at = p.docs[name].lines.findIndex((l) => l.id === pkg.id);
+      // The price changes where it stands; the operator's comment is not the
+      // offer's name, so it stays, and so does the spacing.
       const expected = {
-        'CashShopPackage.txt': [[at, [`${pkg.s.join('\t')}\t// Seal of Wealth (month)`, '\r\n']]],
+        'CashShopPackage.txt': [[at, [before[at]?.[0].replace('508\t900  0', '508\t950  0'), '\r\n']]],
         'IBSPackage.txt': [[at, [pkg.c.join('@'), '\r\n']]],
       }[name] ?? [];
       assert.deepEqual(changed, expected, name);

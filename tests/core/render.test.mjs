@@ -55,13 +55,26 @@ describe('generated files', () => {
 describe('single edits of an imported shop', () => {
   // Each case changes one row and names the lines that must change, with their new text.
   const cases = [
-    ['price of a space-aligned product', (p) => { const r = p.products[1]; r.s[2] = '150'; r.c[5] = '150'; return r; }, (r) => ({
-      'CashShopProduct.txt': `${r.s.join('\t')}\t// Jewel of Soul\r\n`,
+    // A changed value replaces the old one where it stands: the spacing and the comment stay.
+    ['price of a space-aligned product', (p) => { const r = p.products[1]; r.s[2] = '1500'; r.c[5] = '1500'; return r; }, (r) => ({
+      'CashShopProduct.txt': '1001  1000  1500  7182  0  0  0  0  0  0  0  0  255  255  255  255  255  1  0   // Jewel of Soul\r\n',
       'IBSProduct.txt': `${r.c.join('@')}\r\n`,
     })],
+    ['a duration in a column aligned by spaces', (p) => { const r = p.products[2]; r.s[18] = '86400'; return r; }, () => ({
+      'CashShopProduct.txt': '1002    1000    300     6699    0       0       0       0       0       0       0       0       255     255     255     255     255     0       86400 // Seal of Wealth 7 days\r\n',
+    })],
     ['price of the product on the last line without terminator', (p) => { const r = p.products[4]; r.s[2] = '1'; r.c[5] = '1'; return r; }, (r) => ({
-      'CashShopProduct.txt': `${r.s.join('\t')}\r\n`,
+      'CashShopProduct.txt': '1003\t1000\t1\t6736\t0\t0\t0\t0\t0\t0\t0\t0\t255\t255\t255\t255\t255\t1\t0\r\n',
       'IBSProduct.txt': r.c.join('@'),
+    })],
+    ['a new comment replaces only the comment text', (p) => { const r = p.products[1]; r.comment = 'Soul'; return r; }, () => ({
+      'CashShopProduct.txt': '1001  1000  120  7182  0  0  0  0  0  0  0  0  255  255  255  255  255  1  0   // Soul\r\n',
+    })],
+    ['a comment on a row that had none goes after a TAB and "// "', (p) => { const r = p.products[4]; r.comment = 'Panda'; return r; }, () => ({
+      'CashShopProduct.txt': '1003\t1000\t5000\t6736\t0\t0\t0\t0\t0\t0\t0\t0\t255\t255\t255\t255\t255\t1\t0\t// Panda\r\n',
+    })],
+    ['an emptied comment leaves with its "//"', (p) => { const r = p.products[1]; r.comment = ''; return r; }, () => ({
+      'CashShopProduct.txt': '1001  1000  120  7182  0  0  0  0  0  0  0  0  255  255  255  255  255  1  0\r\n',
     })],
     ['renaming an offer changes only its server comment', (p) => { const r = p.packages[0]; r.comment = 'Blessing'; return r; }, (r) => ({
       'CashShopPackage.txt': `${r.s.join('\t')}\t// Blessing\r\n`,

@@ -126,8 +126,13 @@ describe('round trip of unchanged imports', () => {
         const at = p.docs[name].lines.findIndex((l) => l.id === row.id);
         assert.deepEqual(changed, name.includes('Product') ? [at] : [], name);
         if (changed.length) {
-          const values = name.startsWith('Cash') ? row.s.join('\t') + (row.comment ? `\t// ${row.comment}` : '') : row.c.join('@');
-          assert.deepEqual(after[at], [values, before[at][1]], name);
+          // The price is the third value of the server line: only its characters change.
+          const [raw, eol] = before[at];
+          const third = [...raw.matchAll(/[^ \t]+/g)][2];
+          const text = name.startsWith('Cash')
+            ? `${raw.slice(0, third.index)}${row.s[2]}${raw.slice(third.index + third[0].length)}`
+            : row.c.join('@');
+          assert.deepEqual(after[at], [text, eol], name);
         }
       }
     }), runs);

@@ -91,8 +91,9 @@ describe('batch bar', () => {
       assert.equal(packages['Seal of Wealth (7 days)'].s[5], '300', 'offers of other tabs stay');
       assert.equal(changed.audit.at(-1).action, 'Prices -10% for 3 offers');
       assert.equal((await selection(page)).ticks, 3, 'the ticks stay');
-      // The import's toast may still be up; the change adds none.
-      assert.deepEqual((await toasts(page)).filter((t) => !toastsBefore.includes(t)), [], 'no toast on success');
+      // The import's toast may still be up; the change adds one that says what changed.
+      assert.deepEqual((await toasts(page)).filter((t) => !toastsBefore.includes(t)),
+        ['Prices changed on 3 offers and 2 products.']);
 
       // A refused percentage closes the dialog with one error toast and changes nothing.
       await open();

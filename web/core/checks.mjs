@@ -6,7 +6,7 @@
 // maps built once per run (categories by ID, products by key, items by code),
 // never by searching the row lists.
 import {
-  CATEGORY_COL, FILES, FILE_ROWS, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PACKAGE_LAYOUTS, PRODUCT_COL,
+  CATEGORY_COL, FILES, FILE_ROWS, IBS_PACKAGE_COL, IBS_PRODUCT_COL, INT_MAX, PACKAGE_COL, PACKAGE_LAYOUTS, PRODUCT_COL,
   PRODUCT_FIELDS, SOCKET_COUNT, packageColumns,
 } from './layout.mjs';
 import { isEndMarker } from './shopimport.mjs';
@@ -14,16 +14,12 @@ import { assertProject } from './project.mjs';
 import { exportFile } from './shoprender.mjs';
 import { deliveryInfo, getReferences } from './offers.mjs';
 import { capabilities } from './options.mjs';
+import { clientDurationAgrees, unitSeconds } from './durations.mjs';
 import {
-  firstCategoryRows, hasPaymentProfile, isMainTab, isZero, itemIndex, readNumber, sameNumber,
+  firstCategoryRows, hasPaymentProfile, isMainTab, isZero, itemIndex, listNumbers, readNumber, sameList, sameNumber,
 } from './shoprows.mjs';
 
-const INT_MAX = 2147483647;
-
-/** The numbers of a "|"-terminated list such as "1000|1001|"; blank pieces are dropped. */
-export function listNumbers(text) {
-  return String(text).split('|').filter((piece) => piece.trim() !== '').map(Number);
-}
+export { listNumbers };
 
 /** True when the text is one or more ASCII digits only. */
 function isDigits(text) {
@@ -72,12 +68,6 @@ const CLIENT_PRODUCT_INTS = numbered('Client product field', [0, 5, 6, 7, 8, 9, 
 const CLIENT_PACKAGE_INTS = numbered('Client package field',
   [0, 1, 2, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 20, 21, 22, 24, 25, 26]);
 const CATEGORY_INTS = [2, 3, 4, 5, 6].map((n) => ({ n, label: `Category field ${n}`, max: n === 6 ? 1 : 65535 }));
-
-// Units of client duration texts, in seconds; matched by exact text.
-const DURATION_UNITS = new Map([
-  ['Sec.', 1], ['Sec', 1], ['Second', 1], ['Seconds', 1], ['Min.', 60],
-  ['Hour', 3600], ['Hour(s)', 3600], ['Day', 86400], ['Day(s)', 86400],
-]);
 
 const SOCKETS = Array.from({ length: SOCKET_COUNT }, (_, i) => PRODUCT_COL.SOCKET1 + i);
 
@@ -231,10 +221,10 @@ function checkProduct(product, out, seenKeys, catalog, items) {
   out.integer(c[IBS_PRODUCT_COL.AMOUNT], 0, INT_MAX, 'Client display quantity', id);
   if (isZero(s[PRODUCT_COL.PRICE])) out.warning(`Product has price 0. Check the package price before publishing: ${name}`, id);
   if (c[IBS_PRODUCT_COL.MODE] === 'Duration') {
-    const unit = DURATION_UNITS.get(c[IBS_PRODUCT_COL.UNIT]);
-    if (unit === undefined) {
+    // A client amount of seconds with the unit as a label agrees too.
+    if (unitSeconds(c[IBS_PRODUCT_COL.UNIT]) === undefined) {
       out.warning(`Unknown imported duration unit: ${c[IBS_PRODUCT_COL.UNIT]}. It is preserved, not converted.`, id);
-    } else if (readNumber(c[IBS_PRODUCT_COL.AMOUNT]) * unit !== readNumber(s[PRODUCT_COL.DURATION])) {
+    } else if (!clientDurationAgrees(product)) {
       out.error('Client duration does not match server duration.', id);
     }
     if (isZero(s[PRODUCT_COL.DURATION])) out.error('Timed product has zero duration.', id);
@@ -256,7 +246,6 @@ function checkProduct(product, out, seenKeys, catalog, items) {
   }
 }
 
-const sameList = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 
 /** Package rules; returns the package's references for the unused-product pass. */
 function checkPackage(pkg, out, ctx) {

@@ -71,6 +71,10 @@ export const PRODUCT_COL = freezeDeep({
   EXCELLENT: 8, ANCIENT: 9, HARMONY: 10, ITEM380: 11, SOCKET1: 12, QTD: 17, DURATION: 18,
 });
 export const SOCKET_COUNT = 5;
+// The bits of "ExOpt": one per excellent option.
+export const EXCELLENT_MASKS = freezeDeep([1, 2, 4, 8, 16, 32]);
+// The largest value of a numeric column (prices, identifiers, durations).
+export const INT_MAX = 2147483647;
 
 // CashShopPackage.txt (package `s`) in its 28-column layout: slot i (from 0)
 // of the references lives in BASE1 + i (group) and NUMBER1 + i (product

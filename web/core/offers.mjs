@@ -14,14 +14,16 @@ import {
 } from './layout.mjs';
 import { clone, uid } from './project.mjs';
 import {
-  categoryById, copyableSlots, findItem, isMainTab, nextAbove, packagesIn, paymentFields,
-  placePackage, productKey, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
+  categoryById, copyableSlots, findItem, isMainTab, keepOrWrite, listNumbers, nextAbove, packagesIn, paymentFields,
+  placePackage, productKey, productsByKey, profileByRoot, readNumber, sameList, sameNumber, stampCurrency,
 } from './shoprows.mjs';
+import { SECONDS_UNIT, timedAmount } from './durations.mjs';
 
 // Product option columns written by updateProduct, by value name.
+// The duration is not among them: it is written with the client amount that tells it.
 const PRODUCT_VALUE_COLUMNS = [
   ['level', P.LEVEL], ['skill', P.SKILL], ['luck', P.LUCK], ['option', P.OPTION], ['excellent', P.EXCELLENT],
-  ['ancient', P.ANCIENT], ['harmony', P.HARMONY], ['item380', P.ITEM380], ['durability', P.QTD], ['duration', P.DURATION],
+  ['ancient', P.ANCIENT], ['harmony', P.HARMONY], ['item380', P.ITEM380], ['durability', P.QTD],
 ];
 
 const given = (v) => v !== undefined;
@@ -164,23 +166,34 @@ const NO_GIFT_COLUMN = 'This package file has no "isGift" column (27-column layo
   + 'Convert the project to 28 columns under Project & guide if your server reads them.';
 
 /**
+ * Gives a row a new name (client field `column`). The row's comment (the
+ * trailing comment of its server line) follows the name only where it was
+ * the old name: an operator's own note on the line stays.
+ */
+function rename(row, column, name) {
+  const old = String(row.c[column] ?? '');
+  row.c[column] = String(name);
+  if (String(row.comment ?? '').trim() === old.trim()) row.comment = String(name);
+}
+
+/**
  * Applies offer values in a fixed order (later ones win): name, description,
- * price, category, gift, bonus, display order. A refused category change
- * leaves name, description and price already written. In the 27-column
- * package layout there is no gift column: a gift value is refused and client
- * field 9 is left as it is.
+ * price, category, gift, bonus, display order. `price` writes the server and
+ * the client price; `serverPrice` and `clientPrice` write one side each. A
+ * refused category change leaves name, description and price already
+ * written. In the 27-column package layout there is no gift column: a gift
+ * value is refused and client field 9 is left as it is.
  */
 export function updatePackage(p, pkg, values = {}) {
   const v = values;
-  if (given(v.name)) {
-    pkg.c[CK.NAME] = String(v.name);
-    pkg.comment = String(v.name);
-  }
+  if (given(v.name)) rename(pkg, CK.NAME, v.name);
   if (given(v.description)) pkg.c[CK.DESCRIPTION] = String(v.description).replace(/\r?\n/g, '#');
   if (given(v.price)) {
     pkg.s[K.PRICE] = String(v.price);
     pkg.c[CK.PRICE] = String(v.price);
   }
+  if (given(v.serverPrice)) pkg.s[K.PRICE] = String(v.serverPrice);
+  if (given(v.clientPrice)) pkg.c[CK.PRICE] = String(v.clientPrice);
   if (given(v.category)) setPackageCurrency(p, pkg, v.category);
   if (given(v.gift)) {
     const { gift } = packageLayoutOf(pkg.s);
@@ -192,27 +205,45 @@ export function updatePackage(p, pkg, values = {}) {
   if (given(v.order)) pkg.c[CK.ORDER] = String(v.order);
 }
 
-/** Makes a product timed (client shows its duration in seconds) or permanent. */
-function setMode(product, mode) {
+const isTimedRow = (product) => product.c[CP.MODE] === 'Duration';
+
+/** Makes a permanent product timed: the client shows its duration in seconds. */
+function makeTimed(product, seconds) {
   const { s, c } = product;
-  if (mode === 'time') {
-    c[CP.MODE] = 'Duration';
-    c[CP.AMOUNT] = s[P.DURATION];
-    c[CP.UNIT] = 'Sec.';
-    c[CP.MODE_CODE] = '140';
-    c[CP.MODE_CODE2] = '386';
-  } else {
-    s[P.DURATION] = '0';
-    c[CP.MODE] = 'Quantity';
-    c[CP.UNIT] = 'EA';
-    c[CP.MODE_CODE] = '138';
-    c[CP.MODE_CODE2] = '680';
-  }
+  s[P.DURATION] = String(seconds);
+  c[CP.MODE] = 'Duration';
+  c[CP.AMOUNT] = s[P.DURATION];
+  c[CP.UNIT] = SECONDS_UNIT;
+  c[CP.MODE_CODE] = '140';
+  c[CP.MODE_CODE2] = '386';
+}
+
+/** Makes a product permanent; the display quantity (field 3) stays. Values already in place are kept as written. */
+function makePermanent(product) {
+  const { s, c } = product;
+  keepOrWrite(s, P.DURATION, '0');
+  keepOrWrite(c, CP.MODE, 'Quantity');
+  keepOrWrite(c, CP.UNIT, 'EA');
+  keepOrWrite(c, CP.MODE_CODE, '138');
+  keepOrWrite(c, CP.MODE_CODE2, '680');
+}
+
+/** A new duration of a timed product, its client amount written the way the row writes it (`timedAmount`). */
+function retime(product, seconds) {
+  const { amount, unit } = timedAmount(product, seconds);
+  product.s[P.DURATION] = String(seconds);
+  product.c[CP.AMOUNT] = amount;
+  product.c[CP.UNIT] = unit;
 }
 
 /**
  * Applies product values in a fixed order: the option columns, sockets, price,
- * name, display quantity, then the mode. Nothing is range-checked here; the
+ * name, display quantity, then the duration and the mode. `price` writes the
+ * server and the client price; `serverPrice` and `clientPrice` one side each.
+ * A mode switch to timed writes the duration (given, else the stored one) in
+ * seconds with the unit "Sec."; a switch to permanent sets the duration to 0
+ * and keeps the display quantity. A duration alone on a timed product keeps
+ * its client convention (`timedAmount`). Nothing is range-checked here; the
  * structural checks report values the game files cannot hold.
  */
 export function updateProduct(product, values = {}) {
@@ -230,12 +261,19 @@ export function updateProduct(product, values = {}) {
     product.s[P.PRICE] = String(v.price);
     product.c[CP.PRICE] = String(v.price);
   }
-  if (given(v.name)) {
-    product.c[CP.NAME] = String(v.name);
-    product.comment = String(v.name);
-  }
+  if (given(v.serverPrice)) product.s[P.PRICE] = String(v.serverPrice);
+  if (given(v.clientPrice)) product.c[CP.PRICE] = String(v.clientPrice);
+  if (given(v.name)) rename(product, CP.NAME, v.name);
   if (given(v.quantity)) product.c[CP.AMOUNT] = String(v.quantity);
-  if (given(v.mode)) setMode(product, v.mode);
+  const timed = isTimedRow(product);
+  if (given(v.mode) && v.mode !== 'time') {
+    makePermanent(product);
+  } else if (v.mode === 'time' && !timed) {
+    makeTimed(product, given(v.duration) ? v.duration : product.s[P.DURATION]);
+  } else if (given(v.duration)) {
+    if (timed) retime(product, v.duration);
+    else product.s[P.DURATION] = String(v.duration);
+  }
 }
 
 /** Sets the client display quantity and the server quantity of a permanent product to one value. */
@@ -404,11 +442,20 @@ export function convertPackageLayout(p, columns) {
   return p.packages.length;
 }
 
-/** Rebuilds the client group and number lists (client fields 19 and 23) from the package's slots. */
+/** Writes a client list unless it already lists exactly these numbers in this order. */
+function writeList(pkg, column, numbers) {
+  if (!sameList(listNumbers(pkg.c[column]), numbers)) pkg.c[column] = refList(numbers);
+}
+
+/**
+ * Rebuilds the client group and number lists (client fields 19 and 23) from
+ * the package's slots; a list that already names the same numbers stays as
+ * written.
+ */
 export function syncReferenceLists(pkg) {
   const refs = getReferences(pkg);
-  pkg.c[CK.GROUPS] = refList(refs.map((r) => r.group));
-  pkg.c[CK.NUMBERS] = refList(refs.map((r) => r.number));
+  writeList(pkg, CK.GROUPS, refs.map((r) => r.group));
+  writeList(pkg, CK.NUMBERS, refs.map((r) => r.number));
 }
 
 /**

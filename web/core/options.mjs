@@ -2,9 +2,10 @@
 // The checks apply the capability record to every product; the inspector uses
 // it to enable its controls.
 
+import { EXCELLENT_MASKS } from './layout.mjs';
 import { findItem } from './shoprows.mjs';
 
-const EXCELLENT_MASKS = new Set([1, 2, 4, 8, 16, 32]);
+const EXCELLENT_BITS = new Set(EXCELLENT_MASKS);
 
 const own = (table, key) => (table && Object.hasOwn(table, key) ? table[key] : undefined);
 
@@ -28,7 +29,7 @@ export function capabilities(catalog, code, itemsByCode) {
   return {
     item,
     options,
-    excellent: options ? options.filter((o) => EXCELLENT_MASKS.has(o?.mask)) : [],
+    excellent: options ? options.filter((o) => EXCELLENT_BITS.has(o?.mask)) : [],
     skill: options ? options.some((o) => o?.type === 0) : Boolean(item && Number(item.skill)),
     luck: options ? options.some((o) => o?.type === 1) : Boolean(item && Number(item.option)),
     add: options?.find((o) => o?.type === 2) ?? null,

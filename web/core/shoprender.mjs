@@ -1,8 +1,9 @@
 // Writing the five shop files from a project. An imported file changes only
 // where the user changed something: unchanged rows are written exactly as
-// read, changed rows in canonical form on their own line, deleted rows vanish
-// with their terminator, new rows go in front of the first end marker. Rows
-// that stood after an end marker stay there.
+// read, a changed row on its own line with only its changed values (and
+// comment) replaced, deleted rows vanish with their terminator, new rows go
+// in front of the first end marker. Rows that stood after an end marker stay
+// there.
 import {
   FILES, FILE_ROWS, MAKER_URL, PRODUCT_FIELDS, isServerFile, packageColumns, PACKAGE_LAYOUTS,
 } from './layout.mjs';
@@ -49,6 +50,51 @@ function sameValues(a, b) {
   return true;
 }
 
+const BLANKS_AT_END = /[ \t]+$/;
+const VALUE = /[^ \t]+/g;
+
+/**
+ * A changed server row written on its own line as the operator left it: each
+ * changed value replaces the old value's characters where they stand, the
+ * blanks between the columns stay, and so does the comment unless the row's
+ * comment changed (then its text is replaced after the "//"). Null when the
+ * line does not hold the values it was read with (never for an imported
+ * line), so the caller writes the canonical text instead.
+ */
+function patchServerLine(line, values, comment) {
+  const { raw, fields } = line;
+  if (values.length !== fields.length) return null;
+  const cut = raw.indexOf('//');
+  const body = cut < 0 ? raw : raw.slice(0, cut);
+  let tail = cut < 0 ? '' : raw.slice(cut);
+  const out = [];
+  let at = 0;
+  let i = 0;
+  for (const match of body.matchAll(VALUE)) {
+    if (i >= fields.length || match[0] !== fields[i]) return null;
+    out.push(body.slice(at, match.index), values[i]);
+    at = match.index + match[0].length;
+    i += 1;
+  }
+  if (i !== fields.length) return null;
+  let head = out.join('') + body.slice(at);
+  const old = line.comment || '';
+  if (comment !== old) {
+    if (!comment) {
+      head = head.replace(BLANKS_AT_END, '');
+      tail = '';
+    } else if (!tail) {
+      head = `${head.replace(BLANKS_AT_END, '')}\t// ${comment}`;
+    } else {
+      const text = tail.slice(2);
+      const lead = /^\s*/.exec(text)[0];
+      const trail = old ? /\s*$/.exec(text)[0] : '';
+      tail = `//${lead || ' '}${comment}${trail}`;
+    }
+  }
+  return head + tail;
+}
+
 /** Internal IDs of the data lines from position `from` on. */
 function idsFrom(lines, from) {
   const ids = new Set();
@@ -60,6 +106,7 @@ function idsFrom(lines, from) {
 // this runs after every change, and one object less per row is felt.
 function renderImported(name, doc, rows) {
   const { side } = FILE_ROWS[name];
+  const server = isServerFile(name);
   const { lines } = doc;
   // Rows not yet written, by internal ID; a row leaves the map once written.
   const pending = new Map();
@@ -90,7 +137,9 @@ function renderImported(name, doc, rows) {
       if (!row) continue; // deleted
       const comment = rowComment(name, row);
       if (!sameValues(row[side], line.fields) || comment !== (line.comment || '')) {
-        text = canonicalRow(name, row[side], comment);
+        // Client values are the pieces between "@" exactly as read, so their
+        // canonical text is the line with the changed pieces replaced.
+        text = (server ? patchServerLine(line, row[side], comment) : null) ?? canonicalRow(name, row[side], comment);
       }
       pending.delete(row.id);
     }

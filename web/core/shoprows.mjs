@@ -39,6 +39,14 @@ export function nextAbove(texts, start) {
 
 export const productKey = (group, number) => `${group}:${number}`;
 
+/** The numbers of a "|"-terminated client list such as "1000|1001|"; blank pieces are dropped. */
+export function listNumbers(text) {
+  return String(text).split('|').filter((piece) => piece.trim() !== '').map(Number);
+}
+
+/** True when two lists of numbers are equal element by element. */
+export const sameList = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+
 /** Map of "group:number" to the first product with that key; NaN keys are left out. */
 export function productsByKey(products) {
   const map = new Map();
@@ -135,17 +143,32 @@ export function paymentFields(rec) {
   return { server: rec.server, client: rec.client, kind: rec.kind, label: rec.label };
 }
 
+const DIGITS = /^[0-9]+$/;
+
+/**
+ * Writes a column value unless the column already holds it: the same text,
+ * or, for a number, a text that reads the same number ("0508" where 508 is
+ * written). Operations that set a column to what a rule says it must be use
+ * this, so a row that already agrees keeps its characters.
+ */
+export function keepOrWrite(values, column, text) {
+  const now = values[column];
+  if (now === text) return;
+  if (DIGITS.test(text) && typeof now === 'string' && now.trim() !== '' && sameNumber(now, text)) return;
+  values[column] = text;
+}
+
 /**
  * Writes the currency columns of a package from a payment profile: "Coin",
- * client type (21), client currency label (14, 15) and client code (25).
- * Prices are never converted.
+ * client type (21), client currency label (14, 15) and client code (25);
+ * columns that already agree stay as written. Prices are never converted.
  */
 export function stampCurrency(pkg, profile) {
-  pkg.s[PACKAGE_COL.COIN] = String(profile.server);
-  pkg.c[IBS_PACKAGE_COL.CLIENT] = String(profile.client);
-  pkg.c[IBS_PACKAGE_COL.KIND] = String(profile.kind);
-  pkg.c[IBS_PACKAGE_COL.LABEL] = profile.label;
-  pkg.c[IBS_PACKAGE_COL.LABEL2] = profile.label;
+  keepOrWrite(pkg.s, PACKAGE_COL.COIN, String(profile.server));
+  keepOrWrite(pkg.c, IBS_PACKAGE_COL.CLIENT, String(profile.client));
+  keepOrWrite(pkg.c, IBS_PACKAGE_COL.KIND, String(profile.kind));
+  keepOrWrite(pkg.c, IBS_PACKAGE_COL.LABEL, profile.label);
+  keepOrWrite(pkg.c, IBS_PACKAGE_COL.LABEL2, profile.label);
 }
 
 /** Puts a package into a category at a display order and stamps its currency. */

@@ -5,7 +5,7 @@ import { CATEGORY_COL, IBS_PACKAGE_COL, MAX_CATEGORIES, PACKAGE_COL } from './la
 import { uid } from './project.mjs';
 import { duplicatePackage, setPackageCurrency } from './offers.mjs';
 import {
-  categoryById, copyableSlots, firstCategoryRows, hasControlOrAt, hasPaymentProfile, isMainTab, nextAbove, packagesIn,
+  categoryById, copyableSlots, firstCategoryRows, hasControlOrAt, hasPaymentProfile, isMainTab, keepOrWrite, nextAbove, packagesIn,
   paymentFields, placePackage, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
 } from './shoprows.mjs';
 
@@ -176,7 +176,10 @@ export function renameCategory(p, rowId, name) {
   return row;
 }
 
-/** Swaps an item with its neighbour and renumbers the whole list from 1. */
+/**
+ * Swaps an item with its neighbour and numbers the whole list again from 1;
+ * a row that already holds its number keeps its text.
+ */
 function stepWithin(list, index, step, writeOrder) {
   if (step !== -1 && step !== 1) throw new Error('Invalid direction.');
   const target = index + step;
@@ -193,7 +196,7 @@ export function moveRubric(p, key, step) {
   if (index < 0) throw new Error('The main tab no longer exists.');
   const moved = stepWithin(list, index, step, (tab, order) => {
     const row = mainTabRow(p, tab.root);
-    if (row) row.c[CATEGORY_COL.ORDER] = order;
+    if (row) keepOrWrite(row.c, CATEGORY_COL.ORDER, order);
   });
   if (moved) p.currencies = list;
   return moved;
@@ -203,7 +206,7 @@ export function moveRubric(p, key, step) {
 export function moveCategory(p, rowId, step) {
   const row = findSubcategory(p, rowId);
   const list = orderedCategories(p, readNumber(row.c[CATEGORY_COL.PARENT]));
-  return stepWithin(list, list.indexOf(row), step, (r, order) => { r.c[CATEGORY_COL.ORDER] = order; });
+  return stepWithin(list, list.indexOf(row), step, (r, order) => keepOrWrite(r.c, CATEGORY_COL.ORDER, order));
 }
 
 /** Moves a category with its offers to the end of another tab and re-stamps the offers. */

@@ -2,16 +2,15 @@
 // ticked offers and their products, and a new bundle made of copies of their
 // components. Each dialog closes on its primary button and then checks the
 // input; the whole change is one commit, so a refusal changes nothing.
-import { PACKAGE_COL, updatePackage, updateProduct } from '../../../core.mjs';
+import {
+  PACKAGE_COL, PERCENT_MAX, PERCENT_MIN, PRICE_LIMIT, addBundle, bundleSources, priceChanges, priceValues,
+  pricesLabel, pricesSummary, readBundleInput, readPercent, updatePackage, updateProduct,
+} from '../../../core.mjs';
 import { state } from '../../session/state.mjs';
 import { commit, hasDirtyGuard } from '../../session/history.mjs';
 import { field } from '../../kit/markup.mjs';
-import { askForm } from '../../kit/dialogs.mjs';
+import { askForm, toast } from '../../kit/dialogs.mjs';
 import { registerTools, render } from '../../registry.mjs';
-import {
-  PERCENT_MAX, PERCENT_MIN, PRICE_LIMIT, addBundle, bundleSources, priceChanges, pricesLabel,
-  readBundleInput, readPercent,
-} from './batchrules.mjs';
 
 /** The ticked offers that the project still holds, as a set of ids. */
 const tickedIds = () => new Set(state.p.packages.filter((pkg) => state.batch.has(pkg.id)).map((pkg) => pkg.id));
@@ -32,9 +31,10 @@ export async function batchPrices() {
   commit(pricesLabel(percent, changes.offers), (p) => {
     const packages = new Map(p.packages.map((row) => [row.id, row]));
     const products = new Map(p.products.map((row) => [row.id, row]));
-    for (const { id, price } of changes.packages) updatePackage(p, packages.get(id), { price });
-    for (const { id, price } of changes.products) updateProduct(products.get(id), { price });
+    for (const row of changes.packages) updatePackage(p, packages.get(row.id), priceValues(row));
+    for (const row of changes.products) updateProduct(products.get(row.id), priceValues(row));
   });
+  toast(pricesSummary(changes), changes.differing ? 'warning' : 'success');
 }
 
 /** "Create bundle": one new bundle of copies of the ticked offers' components, the copies at price 0. */

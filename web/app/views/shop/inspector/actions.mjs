@@ -3,7 +3,9 @@
 // removes something and guarded against losing unapplied input; and the
 // form shortcuts, which change the form only.
 import {
-  IBS_PACKAGE_COL as CK, IBS_PRODUCT_COL as CP, PRODUCT_COL as P, addVariant, duplicatePackage, readNumber,
+  DAY, IBS_PACKAGE_COL as CK, IBS_PRODUCT_COL as CP, NO_SLOT, OPEN_SLOT, PRODUCT_COL as P, SOCKET_NAMES,
+  addVariant, assertRemovableComponent, assertRemovableVariant, deleteOffer as dropOffer, duplicatePackage,
+  readNumber, removeComponent as dropComponent, removeVariant as dropVariant, resetOptions as clearOptions,
 } from '../../../../core.mjs';
 import { state } from '../../../session/state.mjs';
 import { commit, hasDirtyGuard } from '../../../session/history.mjs';
@@ -11,14 +13,7 @@ import { offerIndex } from '../../../session/offerindex.mjs';
 import { confirm } from '../../../kit/dialogs.mjs';
 import { navigate, render } from '../../../registry.mjs';
 import { inspected } from './panel.mjs';
-import {
-  assertRemovableComponent, assertRemovableVariant, deleteOffer as dropOffer, removeComponent as dropComponent,
-  removeVariant as dropVariant, resetOptions as clearOptions,
-} from './edits.mjs';
 import { inspectorForm, markDirty } from './draft.mjs';
-import {
-  DAY, NO_SLOT, OPEN_SLOT, SOCKET_NAMES,
-} from './fields.mjs';
 
 const SEED_QUESTION = 'Changing the slot count resets seed codes to 254. Continue?';
 

@@ -2,15 +2,16 @@
 // product and offer, after every check has passed on a copy. A stop leaves
 // the project, the form and the unapplied state as they were and says why.
 import {
-  IBS_PACKAGE_COL as CK, clone, hasGiftColumn, updatePackage, updateProduct, validate,
+  IBS_PACKAGE_COL as CK, applyPlan, clone, hasGiftColumn, updatePackage, updateProduct, validate,
 } from '../../../../core.mjs';
 import { state } from '../../../session/state.mjs';
 import { commit } from '../../../session/history.mjs';
 import { adoptChecks, checksOf } from '../../../session/checks.mjs';
 import { toast } from '../../../kit/dialogs.mjs';
 import { $ } from '../../../kit/markup.mjs';
-import { applyPlan } from './fields.mjs';
-import { enteredValues, inspectorForm, setApplyStop } from './draft.mjs';
+import {
+  enteredValues, inspectorForm, setApplyStop, setAppliedNote,
+} from './draft.mjs';
 import { inspected } from './panel.mjs';
 
 export const APPLIED_TOAST = 'Changes applied to the client and server records.';
@@ -81,8 +82,9 @@ export function applyInspector() {
     form.reportValidity();
     return false;
   }
+  let plan;
   try {
-    const plan = applyPlan(enteredValues(), {
+    plan = applyPlan(enteredValues(), {
       pkg, product, bundle, base, giftColumn: hasGiftColumn(state.p),
     });
     const trial = trialCopy(state.p, pkg, product);
@@ -104,6 +106,8 @@ export function applyInspector() {
   }
   setApplyStop('');
   state.draft = null;
-  toast(APPLIED_TOAST);
+  const note = plan.notes.join(' ');
+  setAppliedNote(state.p, pkg, product, note);
+  toast(note ? `${APPLIED_TOAST} ${note}` : APPLIED_TOAST, note ? 'warning' : undefined);
   return true;
 }

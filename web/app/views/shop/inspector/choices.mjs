@@ -4,9 +4,8 @@
 // A box that the catalog does not allow is disabled unless the product holds
 // that option: a stored value can always be cleared, never newly set.
 import {
-  PRODUCT_COL as P, SOCKET_COUNT, capabilities, optionLabel, readNumber,
+  EXCELLENT_MASKS, PRODUCT_COL as P, SOCKET_COUNT, capabilities, openSlots, optionLabel, readNumber,
 } from '../../../../core.mjs';
-import { EXCELLENT_MASKS, openSlots } from './fields.mjs';
 
 const RANKS = [1, 2, 3, 4, 5, 6, 7];
 

@@ -4,11 +4,11 @@
 // status bar). A render while the same offer and product stay selected
 // builds the form from the draft, so paging, searching and ticking lose
 // nothing and the page patch leaves the controls as the user left them.
+import { maskOf } from '../../../../core.mjs';
 import { state } from '../../../session/state.mjs';
 import { selectedProduct } from '../../../session/selectors.mjs';
 import { status } from '../../../session/saving.mjs';
 import { $ } from '../../../kit/markup.mjs';
-import { maskOf } from './fields.mjs';
 import { productAsEntered, renderDeliveryFeedback } from './delivery.mjs';
 
 export const FORM_ID = 'inspector-form';
@@ -44,6 +44,18 @@ export function setApplyStop(message) {
   stopMessage = message;
 }
 
+// What the last Apply wrote differently from what was entered (a duration in
+// another unit): shown on the state line of that offer and product while the
+// project is the one that Apply committed and the form is not changed again.
+let appliedNote = { project: null, pkg: '', product: '', text: '' };
+export const noteFor = (pkg, product) => (!state.dirty && appliedNote.project === state.p
+  && appliedNote.pkg === pkg.id && appliedNote.product === product.id ? appliedNote.text : '');
+export function setAppliedNote(project, pkg, product, text) {
+  appliedNote = {
+    project, pkg: pkg?.id ?? '', product: product?.id ?? '', text,
+  };
+}
+
 /** The delivery notes and the quantity buttons as the form stands. */
 export function refreshDeliveryFeedback() {
   const form = inspectorForm();
@@ -64,6 +76,7 @@ export function markDirty() {
   const form = inspectorForm();
   if (!form) return;
   state.dirty = true;
+  setAppliedNote(null, null, null, '');
   refreshDeliveryFeedback();
   const entries = formEntries(form);
   state.draft = { pkg: state.packageId, product: state.productId, values: entries };

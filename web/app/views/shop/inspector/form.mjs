@@ -1,18 +1,20 @@
 // The inspector form, section by section, built from form values (the stored
 // ones or the draft) and the option lists of the product's item.
-import { PRODUCT_COL as P, readNumber } from '../../../../core.mjs';
+import {
+  DAY, INT_MAX, PRODUCT_COL as P, SOCKET_NAMES, maskOf, readNumber,
+} from '../../../../core.mjs';
 import { categoryRows } from '../../../session/selectors.mjs';
 import {
   esc, attrs, btn, field, selectField, longSelect,
 } from '../../../kit/markup.mjs';
-import { DAY, SOCKET_NAMES, maskOf } from './fields.mjs';
 import { productAsEntered, renderDeliveryFeedback } from './delivery.mjs';
 import { APPLIED, FORM_ID, UNAPPLIED } from './draft.mjs';
 
-const INT_MAX = 2147483647;
 const whole = (min, max) => ({ min, max, step: 1, inputmode: 'numeric' });
 
 export const NO_GIFT_HINT = 'Not available: the 27-column package file has no "isGift" column.';
+export const SEPARATE_PRICES_HINT = 'This offer and its product have different prices in your files. '
+  + 'Each field is written only to its own row, and only when you change it.';
 
 const caption = (title, right = '') => `<div class="section-caption"><h4>${esc(title)}</h4>${right}</div>`;
 const help = (text) => `<p class="field-help">${esc(text)}</p>`;
@@ -69,13 +71,28 @@ function deliverySection(product, v, giftColumn) {
     + '</section>';
 }
 
+/**
+ * The price fields: one for a bundle (the offer's total) and for an offer
+ * whose price is its product's; two where the imported offer and its product
+ * have prices of their own, each written only to its row.
+ */
+function priceFields(v, bundle) {
+  if (bundle) return field('price', 'Bundle total price', v.price, 'number', whole(0, INT_MAX));
+  if (v.offerPrice === undefined) return field('price', 'Variant price', v.price, 'number', whole(0, INT_MAX));
+  return '<div class="fields two">'
+    + field('offerPrice', 'Offer price', v.offerPrice, 'number', whole(0, INT_MAX))
+    + field('price', 'Variant price', v.price, 'number', whole(0, INT_MAX))
+    + '</div>'
+    + help(SEPARATE_PRICES_HINT);
+}
+
 function offerSection(v, bundle) {
   const category = categoryChoices(v.category);
   return '<section class="form-section" aria-label="Offer">'
     + field('packageName', 'Offer name', v.packageName, 'text', { maxlength: 100, autocomplete: 'off' })
     + field('productName', 'Product name', v.productName, 'text', { maxlength: 100, autocomplete: 'off' })
     + `<label class="field"><span>Category / currency</span>${longSelect('inspector-category', category.rows, category.selected, { name: 'category' })}</label>`
-    + field('price', bundle ? 'Bundle total price' : 'Variant price', v.price, 'number', whole(0, INT_MAX))
+    + priceFields(v, bundle)
     + '<label class="field"><span>Offer description</span><textarea name="description" rows="2" maxlength="2500"'
     // The line break after the tag keeps a description that starts with one;
     // `data-value` carries the text for the page patch, which cannot give an
@@ -121,20 +138,26 @@ function socketSection(v, choices) {
     + '</section>';
 }
 
-/** The server values, the errors of this product or offer, the stop of the last Apply and the state line. */
-function appliedSection(product, issues, stop, dirty) {
+/**
+ * The server values, the errors of this product or offer, the stop of the
+ * last Apply and the state line (with what the last Apply wrote differently).
+ */
+function appliedSection(product, issues, stop, dirty, note) {
   return '<div class="form-section applied-caption"><div class="eyebrow">APPLIED SERVER VALUES</div></div>'
     + `<div class="code-strip mono">${esc(product.s.join(' '))}</div>`
     + `<div class="form-alert">${esc(issues.join('\n'))}</div>`
     + `<div class="form-alert" id="inspector-apply-error" role="alert"${stop ? '' : ' hidden'}>${esc(stop)}</div>`
-    + `<p class="state-line" id="inspector-state">${dirty ? UNAPPLIED : APPLIED}</p>`;
+    + `<p class="state-line" id="inspector-state">${esc(dirty ? UNAPPLIED : [APPLIED, note].filter(Boolean).join(' '))}</p>`;
 }
 
 /**
  * The whole form. `view`: {pkg, product, bundle, values, choices, issues
- * (messages), stop (message of a stopped Apply), dirty, giftColumn}.
+ * (messages), stop (message of a stopped Apply), note (of the last Apply),
+ * dirty, giftColumn}.
  */
-export function renderForm({ product, bundle, values, choices, issues, stop, dirty, giftColumn }) {
+export function renderForm({
+  product, bundle, values, choices, issues, stop, note, dirty, giftColumn,
+}) {
   // Apply checks the bounds itself (`novalidate`): the browser's own check on
   // submit gives up silently at a field inside a folded block.
   return `<form id="${FORM_ID}" autocomplete="off" novalidate aria-label="Offer settings">`
@@ -142,6 +165,6 @@ export function renderForm({ product, bundle, values, choices, issues, stop, dir
     + offerSection(values, bundle)
     + optionsSection(product, values, choices, dirty)
     + socketSection(values, choices)
-    + appliedSection(product, issues, stop, dirty)
+    + appliedSection(product, issues, stop, dirty, note)
     + '</form>';
 }

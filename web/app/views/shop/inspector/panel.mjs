@@ -3,7 +3,7 @@
 // reference, or the head, preview, component or variant block and the form).
 import {
   IBS_PRODUCT_COL as CP, PRODUCT_COL as P,
-  getReferences, hasGiftColumn, productVariants, readNumber,
+  getReferences, hasGiftColumn, productVariants, readNumber, storedValues,
 } from '../../../../core.mjs';
 import { state } from '../../../session/state.mjs';
 import { selectedPackage, selectedProduct } from '../../../session/selectors.mjs';
@@ -13,9 +13,10 @@ import { thumb } from '../../../kit/thumb.mjs';
 import {
   esc, icon, btn, selectOptions,
 } from '../../../kit/markup.mjs';
-import { storedValues } from './fields.mjs';
 import { optionChoices } from './choices.mjs';
-import { applyStop, draftFor, valuesOfEntries } from './draft.mjs';
+import {
+  applyStop, draftFor, noteFor, valuesOfEntries,
+} from './draft.mjs';
 import { renderForm } from './form.mjs';
 
 const SHOWN_ISSUES = 4;
@@ -135,7 +136,7 @@ function issueMessages(pkg, product) {
 
 /** The form values to show: the draft while it holds unapplied input for this offer and product, else the stored ones. */
 function formValues(view) {
-  const stored = storedValues(view.pkg, view.product, { bundle: view.bundle });
+  const stored = storedValues(view.pkg, view.product, view);
   const draft = draftFor(view.pkg, view.product);
   return { values: draft ? { ...stored, ...valuesOfEntries(draft.values) } : stored, fromDraft: Boolean(draft) };
 }
@@ -156,6 +157,7 @@ export function renderInspector() {
       choices: optionChoices(state.catalog, state.itemsByCode, view.product),
       issues: issueMessages(view.pkg, view.product),
       stop: fromDraft ? applyStop() : '',
+      note: noteFor(view.pkg, view.product),
       dirty: fromDraft,
       giftColumn: hasGiftColumn(state.p),
     }));

@@ -1,12 +1,15 @@
-// The pure part of the batch tools: new prices for a percentage change of the
+// The rules of the bulk tools: new prices for a percentage change of the
 // ticked offers and their products, and the components a new bundle copies.
 // Both read the project and change nothing; the dialogs commit the result.
 import {
-  IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL, REFERENCE_SLOTS,
-  createPackage, createProduct, getCurrency, getReferences, productKey, productsByKey, readNumber,
-} from '../../../core.mjs';
+  IBS_PACKAGE_COL, IBS_PRODUCT_COL, INT_MAX, PACKAGE_COL, PRODUCT_COL, REFERENCE_SLOTS,
+} from './layout.mjs';
+import { hasControlOrAt, productKey, productsByKey, readNumber } from './shoprows.mjs';
+import {
+  createPackage, createProduct, getCurrency, getReferences,
+} from './offers.mjs';
 
-export const PRICE_LIMIT = 2147483647;
+export const PRICE_LIMIT = INT_MAX;
 export const PERCENT_MIN = -100;
 export const PERCENT_MAX = 100000;
 
@@ -69,31 +72,65 @@ function priceOf(text, what) {
  * New prices for a percentage change of the packages with these ids: each
  * selected package, and every product of each group a selected package
  * references (all variants), each once, also when offers outside the
- * selection use it. Rows whose price would not change are left out, so a
- * change of 0 % touches no row. Refuses a result above the price limit.
- * Returns {packages: [{id, price}], products: [{id, price}], offers} with
- * prices as decimal text and `offers` the number of selected packages.
+ * selection use it. The server price and the client price of a row each
+ * change from their own value, so a difference between them stays as it was
+ * (the checks go on reporting it). A side whose price would not change is
+ * left out, and so is a row with neither, so a change of 0 % touches
+ * nothing. Refuses a result above the price limit.
+ *
+ * Returns {packages, products, offers, differing}: the changed rows as
+ * {id, server, client} with each new price as decimal text (undefined for a
+ * side that stays), `offers` the number of selected packages and `differing`
+ * the number of changed rows whose server and client prices differed.
  */
 export function priceChanges(p, ids, percent) {
   const wanted = ids instanceof Set ? ids : new Set(ids);
   const selected = p.packages.filter((pkg) => wanted.has(pkg.id));
   const groups = new Set();
   for (const pkg of selected) for (const ref of getReferences(pkg)) groups.add(ref.group);
-  const changes = { packages: [], products: [], offers: selected.length };
-  const add = (list, row, text, what) => {
+  const changes = {
+    packages: [], products: [], offers: selected.length, differing: 0,
+  };
+  const scaled = (text, what) => {
     const old = priceOf(text, what);
     const next = scalePrice(old, percent);
     if (next > BigInt(PRICE_LIMIT)) throw new Error(MSG.priceLimit);
-    if (Number(next) !== old) list.push({ id: row.id, price: String(next) });
+    return Number(next) === old ? undefined : String(next);
+  };
+  const add = (list, row, serverText, clientText, what) => {
+    const server = scaled(serverText, what);
+    const client = scaled(clientText, what);
+    if (server === undefined && client === undefined) return;
+    list.push({ id: row.id, server, client });
+    if (readNumber(serverText) !== readNumber(clientText)) changes.differing += 1;
   };
   for (const pkg of selected) {
-    add(changes.packages, pkg, pkg.s[PACKAGE_COL.PRICE], `The offer “${pkg.c[IBS_PACKAGE_COL.NAME]}”`);
+    add(changes.packages, pkg, pkg.s[PACKAGE_COL.PRICE], pkg.c[IBS_PACKAGE_COL.PRICE],
+      `The offer “${pkg.c[IBS_PACKAGE_COL.NAME]}”`);
   }
   for (const product of p.products) {
     if (!groups.has(readNumber(product.s[PRODUCT_COL.GROUP]))) continue;
-    add(changes.products, product, product.s[PRODUCT_COL.PRICE], `The product “${product.c[IBS_PRODUCT_COL.NAME]}”`);
+    add(changes.products, product, product.s[PRODUCT_COL.PRICE], product.c[IBS_PRODUCT_COL.PRICE],
+      `The product “${product.c[IBS_PRODUCT_COL.NAME]}”`);
   }
   return changes;
+}
+
+/** The values of `updatePackage` and `updateProduct` for one changed row of `priceChanges`. */
+export const priceValues = ({ server, client }) => ({ serverPrice: server, clientPrice: client });
+
+/**
+ * The toast after a price change: how many offers and products changed, and
+ * how many of them had different server and client prices (each side was
+ * changed from its own price, so they still differ).
+ */
+export function pricesSummary(changes) {
+  const count = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+  const head = `Prices changed on ${count(changes.packages.length, 'offer', 'offers')} and `
+    + `${count(changes.products.length, 'product', 'products')}.`;
+  if (!changes.differing) return head;
+  return `${head} ${count(changes.differing, 'row had', 'rows had')} different server and client prices: `
+    + 'each side was changed from its own price, so they still differ. The Validation view lists them.';
 }
 
 /** The change label: "Prices -10% for 3 offers", the percentage in its shortest decimal form. */
@@ -132,15 +169,11 @@ export function bundleSources(p, ids) {
   return { selected, components, price };
 }
 
-// "@" separates the client files' fields and a line ends a row; the other
-// control characters cannot stand in a game file's text either.
-const UNWRITABLE = /[@\u0000-\u001f\u007f]/;
-
 /** The bundle dialog's name and price, or the refusal: a name a game file can hold, a price of digits up to the limit. */
 export function readBundleInput(name, price) {
   const trimmed = String(name ?? '').trim();
   const digits = String(price ?? '');
-  if (!trimmed || UNWRITABLE.test(trimmed) || !/^[0-9]+$/.test(digits) || BigInt(digits) > BigInt(PRICE_LIMIT)) {
+  if (!trimmed || hasControlOrAt(trimmed) || !/^[0-9]+$/.test(digits) || BigInt(digits) > BigInt(PRICE_LIMIT)) {
     throw new Error(MSG.bundleInput);
   }
   return { name: trimmed, price: String(BigInt(digits)) };

@@ -1,10 +1,14 @@
 // The inspector's changes of offers, variants and components, made on the
-// working copy of a commit. Pure (no DOM); rows are found by internal id in
-// the copy.
+// working copy of a commit; rows are found by internal id in the copy. Each
+// writes only the columns it names, and a column that already holds the
+// value keeps its text.
 import {
-  IBS_PACKAGE_COL as CK, PRODUCT_COL as P, REFERENCE_SLOTS, SOCKET_COUNT,
-  getReferences, packageLayoutOf, productKey, productsByKey, readNumber, syncReferenceLists,
-} from '../../../../core.mjs';
+  IBS_PACKAGE_COL as CK, PRODUCT_COL as P, REFERENCE_SLOTS, SOCKET_COUNT, packageLayoutOf,
+} from './layout.mjs';
+import {
+  keepOrWrite, productKey, productsByKey, readNumber,
+} from './shoprows.mjs';
+import { getReferences, syncReferenceLists } from './offers.mjs';
 
 export const BASE_VARIANT = 'The base variant cannot be removed separately.';
 export const LAST_COMPONENT = 'The last component cannot be removed. Delete the offer instead.';
@@ -83,12 +87,12 @@ export function removeComponent(p, packageId, productId) {
   const kept = refs.filter((r) => r.group !== group);
   const { base, number } = packageLayoutOf(pkg.s);
   for (let i = 0; i < REFERENCE_SLOTS; i += 1) {
-    pkg.s[base + i] = i < kept.length ? String(kept[i].group) : '0';
-    pkg.s[number + i] = i < kept.length ? String(kept[i].number) : '0';
+    keepOrWrite(pkg.s, base + i, i < kept.length ? String(kept[i].group) : '0');
+    keepOrWrite(pkg.s, number + i, i < kept.length ? String(kept[i].number) : '0');
   }
   syncReferenceLists(pkg);
   const first = kept.length ? byKey.get(productKey(kept[0].group, kept[0].number)) : undefined;
-  if (first) pkg.c[CK.FIRST_ITEM] = first.s[P.ITEM];
+  if (first) keepOrWrite(pkg.c, CK.FIRST_ITEM, first.s[P.ITEM]);
   dropUnusedGroups(p, [group]);
 }
 
@@ -96,7 +100,7 @@ export function removeComponent(p, packageId, productId) {
 export function resetOptions(p, productId) {
   const product = rowById(p.products, productId);
   for (const column of [P.LEVEL, P.SKILL, P.LUCK, P.OPTION, P.EXCELLENT, P.ANCIENT, P.HARMONY, P.ITEM380]) {
-    product.s[column] = '0';
+    keepOrWrite(product.s, column, '0');
   }
-  for (let i = 0; i < SOCKET_COUNT; i += 1) product.s[P.SOCKET1 + i] = '255';
+  for (let i = 0; i < SOCKET_COUNT; i += 1) keepOrWrite(product.s, P.SOCKET1 + i, '255');
 }
