@@ -16,6 +16,32 @@ export function clone(x) {
   return x === undefined ? undefined : JSON.parse(JSON.stringify(x));
 }
 
+// The lists of a project whose entries are rows (or tab profiles).
+export const ROW_LISTS = Object.freeze(['products', 'packages', 'categories', 'currencies']);
+
+/**
+ * Freezes every row of a project: the row object and its value lists `s` and
+ * `c`. A frozen row is never edited in place; a change replaces it with a new
+ * row, so results derived from a frozen row (its findings, its rendered line)
+ * stay true for as long as it lives. Rows already frozen are passed over, so
+ * freezing after a change costs only the rows it made. Returns `p`.
+ */
+export function freezeRows(p) {
+  for (const list of ROW_LISTS) {
+    for (const row of p[list] ?? []) {
+      if (row === null || typeof row !== 'object' || Object.isFrozen(row)) continue;
+      if (Array.isArray(row.s)) Object.freeze(row.s);
+      if (Array.isArray(row.c)) Object.freeze(row.c);
+      Object.freeze(row);
+    }
+  }
+  return p;
+}
+
+/** True for a row frozen whole (row, `s` and `c`): one whose derived results may be kept. */
+export const isFrozenRow = (row) => Object.isFrozen(row)
+  && (!Array.isArray(row.s) || Object.isFrozen(row.s)) && (!Array.isArray(row.c) || Object.isFrozen(row.c));
+
 /** A new internal row ID: a random UUID where the platform has one. */
 export function uid() {
   const c = globalThis.crypto;
