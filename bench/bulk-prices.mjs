@@ -19,38 +19,37 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS || 7);
 /** In the page, with the shop loaded: the rounds, medians in milliseconds. */
 async function measureInPage({ rounds, ticked }) {
   const core = await import('./core.mjs');
-  const { state } = await import('./app/session/state.mjs');
-  const { saveNow } = await import('./app/session/saving.mjs');
+  const { project, undoLabels } = await import('./app/session/project.mjs');
+  const { cancelScheduledSave, saveNow } = await import('./app/session/saving.mjs');
+  const { setTicks } = await import('./app/session/selection.mjs');
   const { batchPrices } = await import('./app/views/shop/bulk.mjs');
   const { timed, settled } = window.bench;
   // Every tenth offer: the ticked offers are spread over the whole shop.
-  state.batch = new Set(state.p.packages.filter((pkg, i) => i % 10 === 0).slice(0, ticked).map((pkg) => pkg.id));
+  setTicks(project().packages.filter((pkg, i) => i % 10 === 0).slice(0, ticked).map((pkg) => pkg.id));
   const samples = { clone: [], prices: [] };
-  let done = Promise.resolve();
   for (let round = 0; round < rounds; round += 1) {
-    samples.clone.push(await timed(() => core.clone(state.p)));
-    const steps = state.past.length;
+    samples.clone.push(await timed(() => core.clone(project())));
+    const steps = undoLabels().length;
+    // The dialog is open before the clock starts: the figure is the change, from "Apply prices" to the view.
+    const done = batchPrices();
+    while (!document.querySelector('#dialog[open] [name="percent"]')) await new Promise((resolve) => setTimeout(resolve, 5));
+    document.querySelector('#dialog [name="percent"]').value = round % 2 ? '-10' : '10';
     samples.prices.push(await timed(() => {
-      done = batchPrices();
-      document.querySelector('#dialog [name="percent"]').value = round % 2 ? '-10' : '10';
       document.querySelector('#dialog [data-dialog="apply"]').click();
       // The dialog's answer and the change run as microtasks, before the frame.
-      done.then(() => {
-        clearTimeout(state.saveTimer);
-        state.saveTimer = null;
-      });
+      done.then(cancelScheduledSave);
     }));
     await done;
-    if (state.past.length !== steps + 1) throw new Error(`round ${round}: the price change was not committed`);
+    if (undoLabels().length !== steps + 1) throw new Error(`round ${round}: the price change was not committed`);
     await saveNow().catch(() => {});
     await settled();
   }
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   return {
     medians: Object.fromEntries(Object.entries(samples).map(([key, list]) => [key, median(list)])),
-    label: state.past.at(-1).label,
-    packages: state.p.packages.length,
-    products: state.p.products.length,
+    label: undoLabels().at(-1),
+    packages: project().packages.length,
+    products: project().products.length,
     projectMB: window.bench.projectMB(),
   };
 }

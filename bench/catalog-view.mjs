@@ -43,17 +43,16 @@ function importedItemXml(count) {
 /** In the page: shows the catalog view, with the built-in catalog or with the given Item.xml imported. */
 async function showCatalog(itemXml) {
   const core = await import('./core.mjs');
-  const { state } = await import('./app/session/state.mjs');
-  const { commit } = await import('./app/session/history.mjs');
-  const { render } = await import('./app/registry.mjs');
+  const { commit } = await import('./app/session/project.mjs');
+  const { activeCatalog } = await import('./app/session/catalog.mjs');
+  const { showView } = await import('./app/registry.mjs');
   if (itemXml) {
-    const { catalog } = core.importCatalog([{ name: 'Item/Item.xml', text: itemXml }], state.catalog);
-    commit('Import catalog configuration', (p) => { p.catalogOverride = catalog; });
+    const { catalog } = core.importCatalog([{ name: 'Item/Item.xml', text: itemXml }], activeCatalog());
+    commit('Import catalog configuration', (p) => { p.catalogOverride = core.freezeDeep(catalog); });
   }
-  state.view = 'catalog';
-  render();
+  showView('catalog');
   await window.bench.settled();
-  return state.catalog.items.length;
+  return activeCatalog().items.length;
 }
 
 /**
@@ -63,11 +62,11 @@ async function showCatalog(itemXml) {
  */
 async function keystroke(word) {
   const { timed, type, frame } = window.bench;
-  const { state } = await import('./app/session/state.mjs');
+  const { activeCatalog } = await import('./app/session/catalog.mjs');
   const { listItems, PAGE_SIZE } = await import('./app/views/catalog/items.mjs');
   let start = 0;
   const ms = await timed(() => { start = performance.now(); type('catalog-search', word); });
-  const whole = Math.min(PAGE_SIZE, listItems(state.catalog, { search: word }).length);
+  const whole = Math.min(PAGE_SIZE, listItems(activeCatalog(), { search: word }).length);
   let end = start + ms;
   while (document.querySelectorAll('.catalog-grid .catalog-card').length < whole) end = await frame();
   return { ms, page: end - start, pictures: document.querySelectorAll('.catalog-grid img').length };

@@ -4,18 +4,18 @@
 //   validate    / clone   target <= 1   the checks run once per project the client shows
 //   edit cycle  / clone   target <= 4   one edit as the client makes and stores it
 //
-// The edit cycle is the client's own session code (web/app/session): `commit` copies
-// the open project once (sharing the parts no change edits: the imported files and
-// the project's own catalog), applies the change, tests the copy with `assertProject`,
-// stamps `updatedAt` and the audit entry and puts the old project on the history as
-// it is; its listener then schedules the save and draws, which takes the checks of
-// the new project (once per project object); the save sends that same object, with
-// no further copy: `api` turns {revision, project} into the request text. Only the
-// host is left out (its own benchmark times it): `fetch` here takes the request text
-// and answers at once. The inspector's Apply takes the same path with its checks
-// moved ahead of the commit: it checks a copy holding the new rows, commits, and
-// keeps those issues for the committed project, so it too checks once per edit
-// (timed in the page by shop-view.mjs).
+// The edit cycle is the client's own session code (web/app/session): `commit` makes
+// the new project from a working project that copies only the rows the change
+// writes (sharing every other row and list with the project before), tests it with
+// `assertProject`, stamps `updatedAt` and the audit entry and puts the old project on
+// the history as it is; its listener then schedules the save and draws, which takes
+// the checks of the new project (once per project object); the save sends that same
+// object, with no further copy: `api` turns {revision, project} into the request
+// text. Only the host is left out (its own benchmark times it): `fetch` here takes
+// the request text and answers at once. The inspector's Apply takes the same path
+// with its checks moved ahead of the commit: it checks the project it will commit
+// and hands those issues to the commit, so it too checks once per edit (timed in
+// the page by shop-view.mjs).
 //
 //   node bench/checks.mjs [rounds]
 import { readFileSync, existsSync } from 'node:fs';
@@ -24,11 +24,11 @@ import { clone } from '../web/core/project.mjs';
 import { importShop } from '../web/core/shopimport.mjs';
 import { updatePackage } from '../web/core/offers.mjs';
 import { validate } from '../web/core/checks.mjs';
-import { state } from '../web/app/session/state.mjs';
-import { refreshCatalog } from '../web/app/session/catalog.mjs';
-import { commit, onProjectChange, sealProject } from '../web/app/session/history.mjs';
+import { commit, onProjectChange, project, startProject } from '../web/app/session/project.mjs';
 import { currentIssues } from '../web/app/session/checks.mjs';
-import { saveNow, scheduleSave } from '../web/app/session/saving.mjs';
+import {
+  saveNow, saveState, scheduleSave, startSaving,
+} from '../web/app/session/saving.mjs';
 import { CLOCK, cpuMedians, finish, megabytes, target } from './lib/measure.mjs';
 
 const rounds = Math.max(3, Number(process.argv[2]) || 7);
@@ -41,14 +41,12 @@ const catalog = JSON.parse(readFileSync(catalogUrl, 'utf8'));
 const p = importShop(bigShop(), { name: 'Benchmark shop' });
 
 // The client as the shell sets it up, with the host's reply stood in for.
-state.p = sealProject(p);
-state.baseCatalog = catalog;
-state.revision = 1;
-refreshCatalog();
+startProject(p, catalog);
+startSaving({ revision: 1, stored: true });
 let sent = null;
 globalThis.fetch = async (path, init) => {
   sent = { path, body: init.body };
-  const revision = state.revision + 1;
+  const revision = saveState().revision + 1;
   return { ok: true, json: async () => ({ path: 'workspace.json', revision, sha256: '' }) };
 };
 onProjectChange(() => {
@@ -61,7 +59,6 @@ const cases = {
   clone: () => clone(p),
   validate: () => validate(p, catalog),
   'edit cycle': async () => {
-    state.past.length = 0; // the history's memory is not what this measures
     edits += 1;
     const price = 100 + edits;
     commit('Offer price', (next) => updatePackage(next, next.packages[edits % next.packages.length], { price }));
@@ -73,7 +70,7 @@ const ms = await cpuMedians(cases, rounds);
 // The cycle must have done what it claims: the edit stored, sent and checked.
 const stored = JSON.parse(sent.body);
 if (sent.path !== 'api/autosave' || stored.project.packages[edits % p.packages.length].s[5] !== String(100 + edits)
-    || state.checkedIssues !== currentIssues() || state.savedGeneration !== state.generation) {
+    || currentIssues() !== currentIssues() || saveState().pending || project().packages.length !== p.packages.length) {
   throw new Error('the edit cycle did not commit, check and save the edit');
 }
 

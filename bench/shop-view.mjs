@@ -22,9 +22,10 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS || 7);
 /** Runs in the page, with the shop loaded: the rounds of every case, medians in milliseconds. */
 async function measureInPage(rounds) {
   const core = await import('./core.mjs');
-  const { state } = await import('./app/session/state.mjs');
-  const { commit } = await import('./app/session/history.mjs');
-  const { saveNow } = await import('./app/session/saving.mjs');
+  const { commit, project } = await import('./app/session/project.mjs');
+  const { cancelScheduledSave, saveNow } = await import('./app/session/saving.mjs');
+  const { currentTabKey, selectPlace } = await import('./app/session/selection.mjs');
+  const { setPage } = await import('./app/views/shop/filters.mjs');
   const { render } = await import('./app/registry.mjs');
   const { applyInspector } = await import('./app/views/shop/inspector/index.mjs');
   const {
@@ -32,25 +33,22 @@ async function measureInPage(rounds) {
   } = window.bench;
   const click = (selector) => document.querySelector(selector).click();
   const words = ['i', 'it', 'ite', 'item', 'item ', 'item 1', 'item 12', 'item 123', 'item 1234', 'bundle'];
-  const category = state.p.categories.find((row) => row.c[6] !== '1' && row.c[4] === String(state.p.currencies[0].root));
+  const category = project().categories.find((row) => row.c[6] !== '1' && row.c[4] === String(project().currencies[0].root));
   const samples = { clone: [], search: [], page: [], choose: [], apply: [], commit: [] };
   // The autosave waits 450 ms on its own timer; on a slow frame that timer
   // could come due before the frame's last task and be counted. Hold it
   // while measuring a change and save right after the measurement instead.
-  const holdSave = () => {
-    clearTimeout(state.saveTimer);
-    state.saveTimer = null;
-  };
+  const holdSave = cancelScheduledSave;
   // The first search of a project builds its search texts: shown apart.
   const firstSearch = await timed(() => type('store-search', 'item 9'));
   type('store-search', '');
   for (let round = 0; round < rounds; round += 1) {
-    samples.clone.push(await timed(() => core.clone(state.p)));
+    samples.clone.push(await timed(() => core.clone(project())));
     samples.search.push(await timed(() => type('store-search', words[round % words.length])));
     type('store-search', '');
     samples.page.push(await timed(() => click('[data-action="store-next"]')));
-    state.catFilter = '';
-    state.storePage = round % 3;
+    selectPlace(currentTabKey(), '');
+    setPage(round % 3);
     render();
     await pictures();
     samples.choose.push(await timed(() => click('.offer-open')));
@@ -75,8 +73,8 @@ async function measureInPage(rounds) {
   return {
     firstSearch,
     medians: Object.fromEntries(Object.entries(samples).map(([key, list]) => [key, median(list)])),
-    packages: state.p.packages.length,
-    products: state.p.products.length,
+    packages: project().packages.length,
+    products: project().products.length,
     projectMB: window.bench.projectMB(),
   };
 }

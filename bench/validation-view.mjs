@@ -22,7 +22,8 @@ const ROUNDS = Number(process.env.BENCH_ROUNDS || 7);
 /** Runs in the page, with the shop loaded: the rounds of every case, medians in milliseconds. */
 async function measureInPage(rounds) {
   const core = await import('./core.mjs');
-  const { state } = await import('./app/session/state.mjs');
+  const { project } = await import('./app/session/project.mjs');
+  const { currentIssues } = await import('./app/session/checks.mjs');
   const { timed, pictures } = window.bench;
   const click = (selector) => document.querySelector(selector).click();
   const choose = (id, value) => {
@@ -39,7 +40,7 @@ async function measureInPage(rounds) {
   const firstFile = await timed(() => choose('checks-file', 'packages'));
   choose('checks-file', '');
   for (let round = 0; round < rounds; round += 1) {
-    samples.clone.push(await timed(() => core.clone(state.p)));
+    samples.clone.push(await timed(() => core.clone(project())));
     click('[data-view="store"]');
     await pictures();
     samples.show.push(await timed(() => click('[data-view="check"]')));
@@ -56,8 +57,8 @@ async function measureInPage(rounds) {
     firstShow,
     firstFile,
     medians: Object.fromEntries(Object.entries(samples).map(([key, list]) => [key, median(list)])),
-    packages: state.p.packages.length,
-    issues: state.checkedIssues.length,
+    packages: project().packages.length,
+    issues: currentIssues().length,
     shown: document.querySelectorAll('#main [data-action="issue"]').length,
     projectMB: window.bench.projectMB(),
   };

@@ -1,7 +1,7 @@
 // Entry of the browser client. The views register in navigation order (the
 // first one is the default view), the shared flows and the tab and category
 // tools register their actions, then the shell starts.
-import { start } from './app/shell.mjs';
+import { start } from './app/shell/index.mjs';
 import './app/flows/index.mjs';
 import './app/structure/index.mjs';
 import './app/views/shop/index.mjs';

@@ -1,14 +1,20 @@
 // The shop model's public surface. Every module under core/ is pure: no DOM,
 // no network, no timers, so the same code runs in the page and under node --test.
+export * from './core/errors.mjs';     // the message of anything thrown
 export * from './core/layout.mjs';     // file names, column layouts, currencies
 export * from './core/project.mjs';    // project document and project file
+export * from './core/sharing.mjs';    // changes that copy only the rows they write
 export * from './core/bounds.mjs';     // the size bounds a shop passes through
 export * from './core/archive.mjs';    // shop files out of a zip archive, under a hard cap
 export * from './core/encoding.mjs';   // text encodings of the game files
 export * from './core/shopimport.mjs'; // reading the five game files
 export * from './core/importfaults.mjs'; // the fault list of a refused import
 export * from './core/shoprender.mjs'; // writing the five game files
-export * from './core/offers.mjs';     // products, packages and variants
+export * from './core/references.mjs'; // packages' references to products; variants and users of a group
+export * from './core/offers.mjs';     // creating and changing products and packages
+export * from './core/delivery.mjs';   // delivery facts of a product
+export * from './core/copies.mjs';     // new variants, duplicated offers
+export * from './core/packagelayout.mjs'; // the 27- and 28-column package files
 export * from './core/durations.mjs';  // durations of timed products and their client units
 export * from './core/offerform.mjs';  // the offer form: values shown, what Apply writes
 export * from './core/offeredits.mjs'; // removing offers, variants, components; resetting options
@@ -21,5 +27,5 @@ export * from './core/catalog.mjs';    // catalog import from server configurati
 // one item-code index (the first item of a code wins, as a search of the
 // catalog's items finds it), and the row lookups the editing rules use.
 export {
-  readNumber, itemIndex, productKey, productsByKey, firstCategoryRows, isMainTab,
+  readNumber, itemIndex, productKey, productsByKey, firstCategoryRows, isMainTab, hasControlOrAt,
 } from './core/shoprows.mjs';

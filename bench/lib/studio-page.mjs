@@ -23,13 +23,14 @@ const generator = readFileSync(new URL('./bigshop.mjs', import.meta.url), 'utf8'
 
 async function installInPage(offers) {
   const core = await import('./core.mjs');
-  const { state } = await import('./app/session/state.mjs');
-  const { changeProject } = await import('./app/session/history.mjs');
+  const { project, replaceProject } = await import('./app/session/project.mjs');
+  const { saveState, settleSaves } = await import('./app/session/saving.mjs');
+  const { showView } = await import('./app/registry.mjs');
   const { bigShop } = await import('./bench-shop.mjs');
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0)));
   const settled = async () => {
-    while (state.saveTimer !== null) await new Promise((resolve) => setTimeout(resolve, 50));
-    await state.saving.catch(() => {});
+    while (saveState().scheduled) await new Promise((resolve) => setTimeout(resolve, 50));
+    await settleSaves();
     await frame();
   };
   const timed = async (run) => {
@@ -44,7 +45,7 @@ async function installInPage(offers) {
     box.value = text;
     box.dispatchEvent(new Event('input', { bubbles: true }));
   };
-  const projectMB = () => new TextEncoder().encode(JSON.stringify(state.p)).length / 1e6;
+  const projectMB = () => new TextEncoder().encode(JSON.stringify(project())).length / 1e6;
   // Every picture of the work area that is in view loaded (or failed), then a
   // painted frame: a measured action starts from a page at rest, not while the
   // pictures of the view drawn just before are still arriving and being painted.
@@ -58,8 +59,8 @@ async function installInPage(offers) {
     await frame();
   };
   window.bench = { frame, settled, timed, type, projectMB, pictures };
-  state.view = 'store';
-  changeProject(core.importShop(bigShop({ products: offers, packages: offers, categories: 300 }), { name: 'Benchmark shop' }), 'Import Kramo');
+  replaceProject(core.importShop(bigShop({ products: offers, packages: offers, categories: 300 }), { name: 'Benchmark shop' }), 'Import Kramo');
+  showView('store');
   await settled();
 }
 

@@ -4,9 +4,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { assertProject, clone } from '../../web/core/project.mjs';
-import {
-  addVariant, createPackage, createProduct, updatePackage, updateProduct,
-} from '../../web/core/offers.mjs';
+import { addVariant } from '../../web/core/copies.mjs';
+import { createPackage, createProduct, updatePackage, updateProduct } from '../../web/core/offers.mjs';
 import { itemIndex } from '../../web/core/shoprows.mjs';
 import { validate } from '../../web/core/checks.mjs';
 import {

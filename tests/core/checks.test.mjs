@@ -2,7 +2,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { PACKAGE_FIELDS, PRODUCT_FIELDS } from '../../web/core/layout.mjs';
 import { newProject } from '../../web/core/project.mjs';
-import { addVariant, createPackage, createProduct, updateProduct } from '../../web/core/offers.mjs';
+import { addVariant } from '../../web/core/copies.mjs';
+import { createPackage, createProduct, updateProduct } from '../../web/core/offers.mjs';
 import { isIntegerText, listNumbers, textProblems, validate } from '../../web/core/checks.mjs';
 import { catalog, category, item, shopWith, tab } from '../fixtures/rules/shop.mjs';
 

@@ -4,9 +4,10 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { clone } from '../../web/core/project.mjs';
-import {
-  addVariant, convertPackageLayout, createPackage, createProduct, getReferences, updatePackage, updateProduct,
-} from '../../web/core/offers.mjs';
+import { addVariant } from '../../web/core/copies.mjs';
+import { convertPackageLayout } from '../../web/core/packagelayout.mjs';
+import { createPackage, createProduct, updatePackage, updateProduct } from '../../web/core/offers.mjs';
+import { getReferences } from '../../web/core/references.mjs';
 import {
   PERMANENT_DURATION, applyPlan, storedValues,
 } from '../../web/core/offerform.mjs';

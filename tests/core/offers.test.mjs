@@ -1,11 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { clone, newProject } from '../../web/core/project.mjs';
+import { addVariant, duplicatePackage } from '../../web/core/copies.mjs';
 import {
-  addVariant, createPackage, createProduct, deliveryInfo, duplicatePackage, getCurrency,
-  getReferences, packageProducts, productUsage, productVariants, setDisplayAndQtd,
-  setPackageCurrency, updatePackage, updateProduct,
+  createPackage, createProduct, getCurrency, setDisplayAndQtd, setPackageCurrency, updatePackage, updateProduct,
 } from '../../web/core/offers.mjs';
+import { deliveryInfo } from '../../web/core/delivery.mjs';
+import { getReferences, packageProducts, productUsage, productVariants } from '../../web/core/references.mjs';
 import { renderFile } from '../../web/core/shoprender.mjs';
 import { timedAmount } from '../../web/core/durations.mjs';
 import { catalog, item, shopWith, tab } from '../fixtures/rules/shop.mjs';

@@ -10,9 +10,10 @@ import { decodeBytes, encodeText } from '../../web/core/encoding.mjs';
 import { assertProject, clone, newProject } from '../../web/core/project.mjs';
 import { cutLines, importShop } from '../../web/core/shopimport.mjs';
 import { exportFiles, renderFile } from '../../web/core/shoprender.mjs';
-import {
-  convertPackageLayout, createPackage, createProduct, duplicatePackage, getReferences, updatePackage,
-} from '../../web/core/offers.mjs';
+import { convertPackageLayout } from '../../web/core/packagelayout.mjs';
+import { createPackage, createProduct, updatePackage } from '../../web/core/offers.mjs';
+import { duplicatePackage } from '../../web/core/copies.mjs';
+import { getReferences } from '../../web/core/references.mjs';
 import { validate } from '../../web/core/checks.mjs';
 import { exampleShop, fixtureSet, packageC, packageS } from '../fixtures/shop/shop.mjs';
 

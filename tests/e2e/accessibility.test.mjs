@@ -41,10 +41,11 @@ after(async () => {
 
 /** Faults of the kinds imported shops carry: client prices that differ from the server's, and an offer referring to no product. */
 const addFaults = (page) => page.evaluate(async () => {
-  const { commit } = await import('./app/session/history.mjs');
+  const { commit } = await import('./app/session/project.mjs');
+  const { own } = await import('./core.mjs');
   commit('Faults for the test', (p) => {
-    for (let i = 0; i < p.products.length; i += 2) p.products[i].c[5] = '1';
-    const bundle = p.packages.find((pkg) => pkg.c[19].split('|').filter(Boolean).length > 1);
+    for (let i = 0; i < p.products.length; i += 2) own(p, 'products', p.products[i]).c[5] = '1';
+    const bundle = own(p, 'packages', p.packages.find((pkg) => pkg.c[19].split('|').filter(Boolean).length > 1));
     bundle.s[bundle.s.length - 10 + 1] = '0'; // second number slot
     bundle.s[bundle.s.length - 20 + 1] = '10016'; // second group slot
   });
@@ -306,8 +307,8 @@ describe('accessibility', () => {
       await page.locator('#main [data-action="issue"]', { hasText: 'Item 2”' }).first().click();
       await page.locator('.offer.selected').waitFor();
       const chosen = await page.evaluate(async () => {
-        const { state } = await import('./app/session/state.mjs');
-        return state.p.products.find((row) => row.id === state.productId)?.c[1];
+        const { selectedProduct } = await import('./app/session/selection.mjs');
+        return selectedProduct()?.c[1];
       });
       assert.equal(chosen, 'Item 2');
     });

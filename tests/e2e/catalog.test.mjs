@@ -42,8 +42,10 @@ const headLine = (page) => page.locator('.page-head p').innerText();
 const openCatalog = (page) => page.locator('#nav [data-view="catalog"]').click();
 const audit = async (host) => (await readWorkspace(host)).project.audit?.map((entry) => entry.action) ?? [];
 const pageState = (page) => page.evaluate(async () => {
-  const { state } = await import('./app/session/state.mjs');
-  return { page: state.catalogPage, items: state.catalog.items.length, override: Boolean(state.p.catalogOverride) };
+  const { project } = await import('./app/session/project.mjs');
+  const { activeCatalog } = await import('./app/session/catalog.mjs');
+  const { shownCatalogPage } = await import('./app/views/catalog/index.mjs');
+  return { page: shownCatalogPage(), items: activeCatalog().items.length, override: Boolean(project().catalogOverride) };
 });
 
 describe('catalog grid', () => {
@@ -180,7 +182,7 @@ describe('adding items from the cards', () => {
       const steps = (await audit(host)).length;
       await page.locator('.rubric-tab button', { hasText: 'WCoin C2' }).first().click();
       await offer('Seal of Wealth (7 days)').click();
-      const seal = (await page.evaluate(async () => (await import('./app/session/state.mjs')).state.packageId));
+      const seal = (await page.evaluate(async () => (await import('./app/session/selection.mjs')).selectedOfferId()));
       await inspectorButton('+ Bundle').click();
       await card(page, 'Jewel of Chaos').locator('[data-action="add-item"]').click();
       await toastWith(page, 'An offer with variants cannot be converted to a bundle. First duplicate the product as a separate offer.').waitFor();
@@ -286,8 +288,9 @@ describe('accessibility', () => {
       const page = await openStudio(browser, host);
       await importFolder(page, SHOP);
       await page.evaluate(async () => {
-        const { state } = await import('./app/session/state.mjs');
-        state.pendingMember = state.p.packages.find((pkg) => pkg.c[3] === 'Jewel bundle').id;
+        const { project } = await import('./app/session/project.mjs');
+        const { setBundleTarget } = await import('./app/session/selection.mjs');
+        setBundleTarget(project().packages.find((pkg) => pkg.c[3] === 'Jewel bundle').id);
       });
       await openCatalog(page);
       for (const theme of ['dark', 'light']) {

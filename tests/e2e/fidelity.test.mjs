@@ -41,8 +41,8 @@ const apply = (page) => nextToast(page, () => page.getByRole('button', { name: '
 /** The five files exactly as an export writes them, decoded, as lines (terminators kept). */
 const exported = (page) => page.evaluate(async () => {
   const { exportFiles } = await import('./core.mjs');
-  const { state } = await import('./app/session/state.mjs');
-  const files = exportFiles(state.p);
+  const { project } = await import('./app/session/project.mjs');
+  const files = exportFiles(project());
   return Object.fromEntries(Object.entries(files)
     .map(([name, bytes]) => [name, new TextDecoder().decode(bytes).split(/(?<=\r\n)/)]));
 });

@@ -270,7 +270,7 @@ describe('shop import and export', () => {
         'The project exceeds 500 MB.'],
     ];
     const schema = await page.locator('#schema-state').innerText();
-    const undoSteps = await page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length));
+    const undoSteps = await page.evaluate(() => import('./app/session/project.mjs').then((m) => m.undoLabels().length));
     for (const [label, input, paths, message] of cases) {
       await page.locator(`#${input}`).setInputFiles(paths);
       await toastWith(page, message).waitFor();
@@ -298,7 +298,7 @@ describe('shop import and export', () => {
       assert.equal(await dialog(page).count(), 0, label);
       assert.equal(await page.locator('#schema-state').innerText(), schema, label);
     }
-    assert.equal(await page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length)), undoSteps);
+    assert.equal(await page.evaluate(() => import('./app/session/project.mjs').then((m) => m.undoLabels().length)), undoSteps);
     assert.deepEqual(page.pageErrors, []);
   });
 });

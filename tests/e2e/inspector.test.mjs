@@ -41,9 +41,9 @@ const audit = async (host) => (await readWorkspace(host)).project.audit.map((ent
 
 /** Shows an offer by name the way the Validation view does (the Shop view's opener). */
 const showOffer = (page, name) => page.evaluate(async (offer) => {
-  const { state } = await import('./app/session/state.mjs');
+  const { project } = await import('./app/session/project.mjs');
   const { open } = await import('./app/registry.mjs');
-  open('offer', state.p.packages.find((pkg) => pkg.c[3] === offer).id);
+  await open('offer', project().packages.find((pkg) => pkg.c[3] === offer).id);
 }, name);
 
 /** Runs `step` and returns the text of the first toast it raises. */
@@ -54,11 +54,21 @@ async function nextToast(page, step) {
 }
 const apply = (page) => nextToast(page, () => applyButton(page).click());
 
+/** Answers the open question dialog with one of its buttons; returns its question. */
+async function answer(page, button) {
+  const box = dialog(page);
+  await box.waitFor();
+  const text = (await box.locator('.dialog-body').innerText()).trim();
+  await box.locator('.dialog-foot [data-dialog]', { hasText: button }).click();
+  await box.waitFor({ state: 'hidden' });
+  return text;
+}
+
 /** The five files as an export writes them, as lines. */
 const exported = (page) => page.evaluate(async () => {
   const { exportFiles } = await import('./core.mjs');
-  const { state } = await import('./app/session/state.mjs');
-  const files = exportFiles(state.p);
+  const { project } = await import('./app/session/project.mjs');
+  const files = exportFiles(project());
   return Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, new TextDecoder().decode(bytes).split('\r\n')]));
 });
 
@@ -240,13 +250,13 @@ describe('each section applied to the exported files', () => {
       assert.match(await labelOf(page, 'socketCount').innerText(), /^Sockets · maximum 3/);
       const slots = () => Promise.all([0, 1, 2, 3, 4].map((i) => field(page, `socket${i}`).inputValue()));
       const asked = [];
-      page.once('dialog', (d) => { asked.push(d.message()); d.dismiss(); });
       await field(page, 'socketCount').selectOption('3');
+      asked.push(await answer(page, 'Cancel'));
       assert.equal(await field(page, 'socketCount').inputValue(), '2');
       assert.deepEqual(await slots(), ['254', '17', '255', '255', '255']);
       assert.equal(await page.locator('#inspector-state').innerText(), 'All changes applied.', 'declining changes nothing');
-      page.once('dialog', (d) => { asked.push(d.message()); d.accept(); });
       await field(page, 'socketCount').selectOption('3');
+      asked.push(await answer(page, 'Continue'));
       assert.deepEqual(await slots(), ['254', '254', '254', '255', '255']);
       assert.deepEqual(asked, Array(2).fill('Changing the slot count resets seed codes to 254. Continue?'));
       await page.locator('#inspector-sockets summary').click();
@@ -380,12 +390,12 @@ describe('unapplied input', () => {
       assert.deepEqual(await page.evaluate(() => [document.activeElement.name, document.activeElement.selectionStart]), ['packageName', 3]);
 
       const asked = [];
-      page.once('dialog', (d) => { asked.push(d.message()); d.dismiss(); });
       await page.locator('.offer-open').nth(1).click();
+      asked.push(await answer(page, 'Cancel'));
       assert.equal((await selection(page)).offer, chosen, 'kept: the offer stays');
       await kept('after keeping');
-      page.once('dialog', (d) => { asked.push(d.message()); d.accept(); });
       await page.locator('.offer-open').nth(1).click();
+      asked.push(await answer(page, 'Discard'));
       assert.deepEqual(asked, [DISCARD, DISCARD]);
       const other = (await selection(page)).offer;
       assert.notEqual(other, chosen);
@@ -395,8 +405,8 @@ describe('unapplied input', () => {
       // Discarded while the same offer stays: the form shows the stored values again.
       const price = await field(page, 'price').inputValue();
       await field(page, 'price').fill('1');
-      page.once('dialog', (d) => d.accept());
       await card(other).click();
+      await answer(page, 'Discard');
       assert.equal(await field(page, 'price').inputValue(), price);
       assert.equal(await page.locator('#inspector-state').innerText(), 'All changes applied.');
     });
@@ -408,10 +418,10 @@ describe('which product the inspector shows', () => {
     await withHost(async (host) => {
       const { page } = await fixtureStudio(host);
       await page.evaluate(async () => {
-        const { commit } = await import('./app/session/history.mjs');
-        const { packageLayoutOf } = await import('./core.mjs');
+        const { commit } = await import('./app/session/project.mjs');
+        const { own, packageLayoutOf } = await import('./core.mjs');
         commit('Point Bone Blade at a missing product', (p) => {
-          const pkg = p.packages.find((row) => row.c[3] === 'Bone Blade');
+          const pkg = own(p, 'packages', p.packages.find((row) => row.c[3] === 'Bone Blade'));
           pkg.s[packageLayoutOf(pkg.s).number] = '4711';
           pkg.c[23] = '4711|';
         });
@@ -432,7 +442,7 @@ describe('offers, variants and components', () => {
     await withHost(async (host) => {
       const { page, base } = await fixtureStudio(host);
       const counts = async () => {
-        const p = (await page.evaluate(async () => (await import('./app/session/state.mjs')).state.p));
+        const p = (await page.evaluate(async () => (await import('./app/session/project.mjs')).project()));
         return [p.packages.length, p.products.length];
       };
       const undoRedo = async (label, before, after) => {
@@ -456,7 +466,7 @@ describe('offers, variants and components', () => {
       // A variant added and removed; the base variant cannot go alone.
       await showOffer(page, 'Sacred Glove');
       await page.getByRole('button', { name: '+ Variant' }).click();
-      assert.equal(await page.locator('#variant-select').inputValue(), await page.evaluate(async () => (await import('./app/session/state.mjs')).state.productId));
+      assert.equal(await page.locator('#variant-select').inputValue(), await page.evaluate(async () => (await import('./app/session/selection.mjs')).selectedProductId()));
       assert.equal(await page.locator('#variant-select option:checked').innerText(), '#1007 · 1 EA · 500 coins');
       await page.getByRole('button', { name: 'Delete variant' }).click();
       assert.equal(await dialog(page).locator('.dialog-body').innerText(), 'Delete variant #1007?');

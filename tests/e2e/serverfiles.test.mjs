@@ -37,7 +37,7 @@ after(async () => {
 
 const dialog = () => page.locator('#dialog[open]');
 const choice = (id) => page.locator(`#dialog[open] .dialog-foot [data-dialog="${id}"]`);
-const undoSteps = () => page.evaluate(() => import('./app/session/state.mjs').then((m) => m.state.past.length));
+const undoSteps = () => page.evaluate(() => import('./app/session/project.mjs').then((m) => m.undoLabels().length));
 
 /** The five files of the 27-column fixture in a folder of their own; `change` may rewrite some. */
 async function fixtureCopy(name, change = {}) {
@@ -128,7 +128,7 @@ describe('real server files', () => {
 
     // One offer's price, changed as the offer inspector changes it: one commit through the model.
     await page.evaluate(async () => {
-      const [{ commit }, core] = await Promise.all([import('./app/session/history.mjs'), import('./core.mjs')]);
+      const [{ commit }, core] = await Promise.all([import('./app/session/project.mjs'), import('./core.mjs')]);
       commit('Configure: Seal of Wealth (30 days)', (p) => {
         core.updatePackage(p, p.packages.find((k) => k.c[3] === 'Seal of Wealth (30 days)'), { price: 950 });
       });
@@ -152,8 +152,9 @@ describe('real server files', () => {
         const [a, b] = [original.toString('latin1').split('\r\n'), written.toString('latin1').split('\r\n')];
         assert.equal(b.length, a.length);
         assert.deepEqual(b.flatMap((line, i) => (line === a[i] ? [] : [i + 1])), [13], 'only the edited row changed');
-        assert.equal(b[12].split('\t').length, 28, '27 values and the comment');
-        assert.equal(b[12], '32\t104\t104\t1\t508\t950\t0\t1002\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1001\t0\t0\t0\t0\t0\t0\t0\t0\t0\t// Seal 30 days');
+        // The price changes where it stands; the spacing and the comment stay.
+        assert.equal(b[12], a[12].replace('508\t900  0', '508\t950  0'));
+        assert.notEqual(b[12], a[12]);
       } else if (name === 'IBSPackage.txt') {
         const [a, b] = [original.toString('utf16le').split('\r\n'), written.toString('utf16le').split('\r\n')];
         assert.deepEqual(b.flatMap((line, i) => (line === a[i] ? [] : [i])), [4]);

@@ -185,34 +185,42 @@ describe('history', () => {
   test('unapplied inspector input shows in the status, and navigation and undo ask before dropping it', async () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
+      // An offer to edit, added through the model, then the project renamed.
+      await page.evaluate(async () => {
+        const [{ commit }, core] = await Promise.all([import('./app/session/project.mjs'), import('./core.mjs')]);
+        commit('New product', (p) => core.createPackage(p, 30, [core.createProduct(p, { code: 7181, name: 'Jewel of Bless' })]));
+      });
       await page.locator('[data-view="settings"]').click();
       await saveSettings(page, { projectName: 'Applied name' });
       await saved(page);
-      await page.evaluate(async () => {
-        const { state } = await import('./app/session/state.mjs');
-        const { status } = await import('./app/session/saving.mjs');
-        state.dirty = true; // what the inspector sets while its form holds unapplied input
-        status();
-      });
+      await page.locator('[data-view="store"]').click();
+      await page.locator('.offer-open', { hasText: 'Jewel of Bless' }).click();
+      await page.locator('#inspector-form [name="packageName"]').fill('Typed, not applied');
       assert.equal(await page.locator('#save-state').textContent(), 'Unapplied changes in the inspector');
       assert.match(await page.locator('#save-dot').getAttribute('class'), /busy/);
 
+      // The question is the kit's dialog: its buttons answer, Escape keeps the input.
       const asked = [];
-      const answer = (accept) => page.once('dialog', async (dialog) => {
-        asked.push(dialog.message());
-        await (accept ? dialog.accept() : dialog.dismiss());
-      });
-      answer(false);
+      const answer = async (button) => {
+        const dialog = page.locator('#dialog[open]');
+        await dialog.waitFor();
+        asked.push((await dialog.locator('.dialog-body').innerText()).trim());
+        if (button === 'Escape') await page.keyboard.press('Escape');
+        else await dialogButton(page, button).click();
+        await dialog.waitFor({ state: 'hidden' });
+      };
       await page.locator('[data-view="files"]').click();
-      answer(false);
+      await answer('Cancel');
       await page.locator('#undo').click();
-      assert.equal(await page.locator('#view-crumb').textContent(), 'Project & guide');
+      await answer('Escape');
+      assert.equal(await page.locator('#view-crumb').textContent(), 'Shop');
       assert.equal(await page.locator('#side-project-name').textContent(), 'Applied name');
+      assert.equal(await page.locator('#inspector-form [name="packageName"]').inputValue(), 'Typed, not applied');
 
-      answer(true);
       await page.locator('#undo').click();
-      assert.equal(await page.locator('#side-project-name').textContent(), 'Moravent Kramo');
-      assert.equal(await page.evaluate(async () => (await import('./app/session/state.mjs')).state.dirty), false);
+      await answer('Discard');
+      await page.locator('#side-project-name', { hasText: 'Moravent Kramo' }).waitFor();
+      assert.equal(await page.locator('#save-state').textContent() !== 'Unapplied changes in the inspector', true);
       assert.deepEqual(asked, Array(3).fill('You have unapplied changes in the inspector. Discard them? Use “Apply changes” to keep them.'));
     });
   });
@@ -221,17 +229,17 @@ describe('history', () => {
     await withHost(async (host) => {
       const page = await openStudio(browser, host);
       const outcome = await page.evaluate(async () => {
-        const app = { ...(await import('./app/session/state.mjs')), ...(await import('./app/session/history.mjs')) };
-        const before = { past: app.state.past.length, generation: app.state.generation, p: app.state.p };
+        const app = { ...(await import('./app/session/project.mjs')), ...(await import('./app/session/saving.mjs')) };
+        const before = { past: app.undoLabels().length, pending: app.saveState().pending, p: app.project() };
         let message = '';
         try {
           app.commit('Break', (p) => { p.products.push({ id: 'x', s: [], c: [] }); });
         } catch (error) { message = error.message; }
         return {
           message,
-          samePast: app.state.past.length === before.past,
-          sameGeneration: app.state.generation === before.generation,
-          sameProject: app.state.p === before.p && app.state.p.products.length === 0,
+          samePast: app.undoLabels().length === before.past,
+          sameGeneration: app.saveState().pending === before.pending,
+          sameProject: app.project() === before.p && app.project().products.length === 0,
         };
       });
       assert.deepEqual(outcome, {
@@ -251,7 +259,7 @@ describe('Project & guide', () => {
       assert.match(builtIn, /^[\d,]+ items • [\d,]+ option definitions • [\d,]+ socket items$/);
 
       await page.evaluate(async () => {
-        const app = await import('./app/session/history.mjs');
+        const app = await import('./app/session/project.mjs');
         app.commit('Import catalog', (p) => {
           p.catalogOverride = { version: 1, items: [{ code: 0, name: 'Kris' }, { code: 1, name: 'Short Sword' }], options: { 0: [] }, sockets: {} };
         });

@@ -44,16 +44,20 @@ export async function writeShopWithUnconfiguredTab(dir) {
 
 /** The client's selection state, as the views read it. */
 export const selection = (page) => page.evaluate(async () => {
-  const { state } = await import('./app/session/state.mjs');
-  const tab = state.p.currencies.find((t) => t.key === state.curKey);
+  const { project } = await import('./app/session/project.mjs');
+  const chosen = await import('./app/session/selection.mjs');
+  const { currentViewKey } = await import('./app/registry.mjs');
+  const { requestedPage } = await import('./app/views/shop/filters.mjs');
+  const p = project();
+  const tab = p.currencies.find((t) => t.key === chosen.currentTabKey());
   return {
-    view: state.view,
+    view: currentViewKey(),
     tab: tab?.name ?? '',
-    category: state.catFilter,
-    offer: state.p.packages.find((pkg) => pkg.id === state.packageId)?.c[3] ?? '',
-    ticks: state.batch.size,
-    page: state.storePage,
-    pending: state.pendingMember,
+    category: chosen.categoryFilter(),
+    offer: p.packages.find((pkg) => pkg.id === chosen.selectedOfferId())?.c[3] ?? '',
+    ticks: chosen.ticks().size,
+    page: requestedPage(),
+    pending: chosen.bundleTarget(),
   };
 });
 

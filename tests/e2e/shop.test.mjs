@@ -150,8 +150,8 @@ describe('adding catalog items', () => {
       const project = (await readWorkspace(host)).project;
       const idOf = (name) => project.packages.find((pkg) => pkg.c[3] === name).id;
       const setPending = (name) => page.evaluate(async (id) => {
-        const { state } = await import('./app/session/state.mjs');
-        state.pendingMember = id; // what "+ Bundle" and "Add component" set
+        const { setBundleTarget } = await import('./app/session/selection.mjs');
+        setBundleTarget(id); // what "+ Bundle" and "Add component" set
       }, name === null ? null : idOf(name));
 
       // An offer whose product has variants cannot take components.
@@ -185,7 +185,7 @@ describe('adding catalog items', () => {
       // The deleted target: refused, and the target stays set.
       await setPending('Jewel bundle');
       await page.evaluate(async () => {
-        const { commit } = await import('./app/session/history.mjs');
+        const { commit } = await import('./app/session/project.mjs');
         commit('Drop bundle', (p) => { p.packages = p.packages.filter((pkg) => pkg.c[3] !== 'Jewel bundle'); });
       });
       await runAction(page, 'add-item', { code: '7181' });
@@ -201,11 +201,11 @@ describe('adding catalog items', () => {
       const page = await openStudio(browser, host);
       await importFolder(page, SHOP);
       const id = (await readWorkspace(host)).project.packages.find((pkg) => pkg.c[3] === 'Jewel bundle').id;
-      await page.evaluate(async (target) => { (await import('./app/session/state.mjs')).state.pendingMember = target; }, id);
+      await page.evaluate(async (target) => { (await import('./app/session/selection.mjs')).setBundleTarget(target); }, id);
       for (let i = 0; i < 8; i += 1) {
         await runAction(page, 'add-item', { code: String(7181 + (i % 2)) });
         await page.locator('.offer', { hasText: 'Jewel bundle' }).filter({ hasText: `Bundle ×${3 + i}` }).waitFor();
-        await page.evaluate(async (target) => { (await import('./app/session/state.mjs')).state.pendingMember = target; }, id);
+        await page.evaluate(async (target) => { (await import('./app/session/selection.mjs')).setBundleTarget(target); }, id);
       }
       await runAction(page, 'add-item', { code: '7181' });
       await toastWith(page, 'A bundle can contain up to 10 components.').waitFor();

@@ -182,9 +182,10 @@ describe('tab and category dialogs', () => {
       await importFolder(page, SHOP);
       // Give the pet offer the offer number of an offer in Jewels.
       await page.evaluate(async () => {
-        const { commit } = await import('./app/session/history.mjs');
+        const { commit } = await import('./app/session/project.mjs');
+        const { own } = await import('./core.mjs');
         commit('Renumber pet', (p) => {
-          const pet = p.packages.find((pkg) => pkg.s[0] === '33');
+          const pet = own(p, 'packages', p.packages.find((pkg) => pkg.s[0] === '33'));
           pet.s[1] = '100'; pet.s[2] = '100'; pet.c[2] = '100';
         });
       });

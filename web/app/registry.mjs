@@ -1,12 +1,13 @@
 // Where views and shared tools plug in. A view registers its key, title,
 // icon, render function, element actions, input and change handlers, form
-// handlers and the state fields only it uses; a view that can show something
-// on request registers an opener ("offer", "category"). Views ask for each
-// other through `open` and `navigate`, never by importing one another, and
-// the shell, which wires the document events, knows no view's element ids.
-import { state } from './session/state.mjs';
-import { hasDirtyGuard } from './session/history.mjs';
-
+// handlers and, where it can show something on request, an opener ("offer",
+// "category"). Views ask for each other through `open` and `navigate`, never
+// by importing one another, and the shell, which wires the document events,
+// knows no view's element ids.
+//
+// The registry also owns which view is on screen, and knows who holds input
+// not yet applied (the inspector's form): flows and the shell ask it before
+// they would lose that input, or have it applied first.
 const views = new Map();    // view key -> definition, in navigation order
 const actions = new Map();  // data-action name -> handler(event, element)
 const inputs = new Map();   // input or data-input name -> handler(event, element)
@@ -23,17 +24,17 @@ function addAll(table, entries, what) {
 }
 
 /**
- * Registers a view: {key, title, icon, render, afterRender, actions, inputs,
- * changes, forms, openers, keys, state}. `state` holds the view's own fields with
- * their first values.
+ * Registers a view: {key, title, icon, render, regions, afterRender, actions,
+ * inputs, changes, forms, openers, keys}. `render()` gives the view's frame;
+ * `regions` (optional) names parts of it that are drawn on their own: {name:
+ * {render(), deps(), after()}}; the frame places each with `region(name)`,
+ * and a part is drawn again only when one of the values `deps()` lists has
+ * changed (then `after`, if given, runs).
  */
 export function registerView(view) {
   if (views.has(view.key)) throw new Error(`The view “${view.key}” is registered twice.`);
   views.set(view.key, view);
   registerTools(view);
-  for (const [name, value] of Object.entries(view.state || {})) {
-    if (!(name in state)) state[name] = value;
-  }
 }
 
 /** Registers handlers that belong to no single view (flows, shared dialogs). */
@@ -51,8 +52,17 @@ export function registerTools({
 /** The registered views in navigation order. */
 export const viewList = () => [...views.values()];
 
+// ------------------------------------------------------------ the view on screen
+
+let shown = 'store';
+
 /** The current view; an unknown key shows the first registered view (the Shop). */
-export const currentView = () => views.get(state.view) || views.values().next().value;
+export const currentView = () => views.get(shown) || views.values().next().value;
+
+/** The key of the current view. */
+export const currentViewKey = () => currentView()?.key ?? shown;
+
+// ------------------------------------------------------------ handlers
 
 /** Calls the handler of an element action. */
 export function action(name, event, element, ...more) {
@@ -69,13 +79,69 @@ export const formHandler = (form) => forms.get(form.id);
 /** The key handler of a composite control (a list moved through by arrow keys), named by its data-keys. */
 export const keyHandler = (el) => keys.get(el.dataset?.keys);
 
+// ------------------------------------------------------------ input not applied yet
+
+// Holders of input not applied yet: {pending(), discard(), apply(), drop()},
+// where `discard` asks whether to drop the input (true when dropped), `apply`
+// applies it (true when applied) and `drop` drops it without asking.
+const holders = [];
+const pendingListeners = [];
+
+/** Registers a holder of unapplied input (the inspector). */
+export function registerInputHolder(holder) {
+  holders.push(holder);
+}
+
+/** True while some view holds input that is not applied. */
+export const hasPendingInput = () => holders.some((holder) => holder.pending());
+
+/** `listener()` runs when input becomes pending or stops being pending. */
+export function onPendingChange(listener) {
+  pendingListeners.push(listener);
+}
+
+/** A holder says that its pending state changed. */
+export function pendingChanged() {
+  for (const listener of pendingListeners) listener();
+}
+
+/**
+ * Asks before unapplied input is lost (by leaving an offer, replacing the
+ * project, an undo step); true when nothing is pending or the user chose to
+ * discard it, false when the input is kept.
+ */
+export async function leaveGuard() {
+  for (const holder of holders) {
+    if (holder.pending() && !(await holder.discard())) return false;
+  }
+  return true;
+}
+
+/** Drops pending input without asking (the project it was for is gone, and the user agreed to that). */
+export function discardPendingInput() {
+  for (const holder of holders) if (holder.pending()) holder.drop();
+}
+
+/**
+ * Applies pending input before a flow that needs the project complete (save,
+ * export, exit); true when nothing is pending or the input was applied.
+ */
+export async function applyPendingInput() {
+  for (const holder of holders) {
+    if (holder.pending() && !(await holder.apply())) return false;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ drawing
+
 // The shell draws; everyone else asks it to through `render`.
 let renderer = () => {};
 export function setRenderer(draw) {
   renderer = draw;
 }
 
-/** Rebuilds navigation, bars and the current view from the project. */
+/** Draws what changed of navigation, bars and the current view. */
 export function render() {
   renderer();
 }
@@ -93,12 +159,16 @@ export function renderPreservingInput(id) {
   if (caret !== null && again.selectionStart !== caret) again.setSelectionRange(caret, caret);
 }
 
-/** Shows another view, after the unapplied-changes guard; false when the user kept the changes. */
-export function navigate(view) {
-  if (!hasDirtyGuard()) return false;
-  if (state.view !== view) document.getElementById('main').scrollTop = 0;
-  state.view = view;
+/** Shows a view without asking about unapplied input (for callers that asked already). */
+export function showView(view) {
+  shown = view;
   render();
+}
+
+/** Shows another view, after the unapplied-input guard; false when the user kept the input. */
+export async function navigate(view) {
+  if (!(await leaveGuard())) return false;
+  showView(view);
   return true;
 }
 
@@ -112,5 +182,5 @@ export function open(kind, ...args) {
 /** True when some view can show `kind`. */
 export const canOpen = (kind) => openers.has(kind);
 
-/** True when an element action of that name is registered. */
-export const hasAction = (name) => actions.has(name);
+/** The markup of a region of the current view's frame: its container, which the shell fills. */
+export const region = (name) => `<div class="region" id="region-${name}" data-region="${name}"></div>`;

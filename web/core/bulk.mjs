@@ -5,9 +5,8 @@ import {
   IBS_PACKAGE_COL, IBS_PRODUCT_COL, INT_MAX, PACKAGE_COL, PRODUCT_COL, REFERENCE_SLOTS,
 } from './layout.mjs';
 import { hasControlOrAt, productKey, productsByKey, readNumber } from './shoprows.mjs';
-import {
-  createPackage, createProduct, getCurrency, getReferences,
-} from './offers.mjs';
+import { createPackage, createProduct, getCurrency } from './offers.mjs';
+import { getReferences } from './references.mjs';
 
 export const PRICE_LIMIT = INT_MAX;
 export const PERCENT_MIN = -100;

@@ -12,7 +12,8 @@ import {
 import { isEndMarker } from './shopimport.mjs';
 import { assertProject } from './project.mjs';
 import { exportFile } from './shoprender.mjs';
-import { deliveryInfo, getReferences } from './offers.mjs';
+import { deliveryInfo } from './delivery.mjs';
+import { getReferences } from './references.mjs';
 import { capabilities } from './options.mjs';
 import { clientDurationAgrees, unitSeconds } from './durations.mjs';
 import {

@@ -2,13 +2,14 @@
 // names, the default main tabs and the size limits of a project. Everything
 // here is frozen so that no caller can change the profile by accident.
 
-const freezeDeep = (value) => {
-  if (value && typeof value === 'object') {
-    for (const inner of Object.values(value)) freezeDeep(inner);
+/** Freezes a value and everything in it; a part already frozen is taken as frozen whole. */
+export function freezeDeep(value) {
+  if (value && typeof value === 'object' && !Object.isFrozen(value)) {
     Object.freeze(value);
+    for (const inner of Object.values(value)) freezeDeep(inner);
   }
   return value;
-};
+}
 
 // The maker's web address, written into the header of generated server files
 // and shown by the client. A build setting: change it here and nowhere else.

@@ -8,7 +8,8 @@ import {
 import {
   keepOrWrite, productKey, productsByKey, readNumber,
 } from './shoprows.mjs';
-import { getReferences, syncReferenceLists } from './offers.mjs';
+import { getReferences, syncReferenceLists } from './references.mjs';
+import { own } from './sharing.mjs';
 
 export const BASE_VARIANT = 'The base variant cannot be removed separately.';
 export const LAST_COMPONENT = 'The last component cannot be removed. Delete the offer instead.';
@@ -79,7 +80,7 @@ export function assertRemovableComponent(components) {
  * references the group any more.
  */
 export function removeComponent(p, packageId, productId) {
-  const pkg = rowById(p.packages, packageId);
+  const pkg = own(p, 'packages', rowById(p.packages, packageId));
   const group = groupOf(rowById(p.products, productId));
   const byKey = productsByKey(p.products);
   const refs = getReferences(pkg);
@@ -98,7 +99,7 @@ export function removeComponent(p, packageId, productId) {
 
 /** Clears a product's upgrade and option columns and closes its sockets; price, quantity, duration and names stay. */
 export function resetOptions(p, productId) {
-  const product = rowById(p.products, productId);
+  const product = own(p, 'products', rowById(p.products, productId));
   for (const column of [P.LEVEL, P.SKILL, P.LUCK, P.OPTION, P.EXCELLENT, P.ANCIENT, P.HARMONY, P.ITEM380]) {
     keepOrWrite(product.s, column, '0');
   }

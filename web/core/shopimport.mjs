@@ -12,6 +12,7 @@ import { decodeBytes } from './encoding.mjs';
 import { assertProject, clone, newProject, uid } from './project.mjs';
 import { isMainTab, readNumber } from './shoprows.mjs';
 import { ImportFaults, STOP } from './importfaults.mjs';
+import { messageOf } from './errors.mjs';
 
 const DIGITS = /^[0-9]+$/;
 // Server columns are separated by runs of spaces and tabs, the white space a
@@ -175,17 +176,6 @@ export function parseDocument(text, name, newId = uid, fault = stopAtFirst) {
   };
 }
 
-/** Map from key to item over a list of working records (or their positions); the first key seen twice stops the import. */
-export function uniqueMap(rows, key, name) {
-  const map = new Map();
-  for (const row of rows) {
-    const k = key(row);
-    if (map.has(k)) throw new Error(duplicateMessage(name, k));
-    map.set(k, row);
-  }
-  return map;
-}
-
 const duplicateMessage = (name, key) => `${name}: duplicate identifier (${key}); import stopped without data loss.`;
 
 /** Line number of a data line's record: lines are kept one record each, in file order. */
@@ -197,7 +187,7 @@ function decodeEntry(value, fallback, file) {
     return decodeBytes(value, fallback);
   } catch (error) {
     // Of five files, say which one.
-    throw new Error(`${file}: ${error && error.message !== undefined ? error.message : String(error)}`);
+    throw new Error(`${file}: ${messageOf(error)}`);
   }
 }
 

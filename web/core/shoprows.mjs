@@ -3,6 +3,7 @@
 import {
   CATEGORY_COL, IBS_PACKAGE_COL, PACKAGE_COL, PRODUCT_COL, REFERENCE_SLOTS, packageLayoutOf,
 } from './layout.mjs';
+import { own } from './sharing.mjs';
 //
 // Column values are text. A rule that needs a number reads it with the
 // standard string-to-number conversion: blanks around it are ignored, the
@@ -146,38 +147,61 @@ export function paymentFields(rec) {
 const DIGITS = /^[0-9]+$/;
 
 /**
- * Writes a column value unless the column already holds it: the same text,
- * or, for a number, a text that reads the same number ("0508" where 508 is
- * written). Operations that set a column to what a rule says it must be use
- * this, so a row that already agrees keeps its characters.
+ * True when a column already holds `text`: the same text, or, for a number,
+ * a text that reads the same number ("0508" where 508 is meant).
+ */
+export function holds(now, text) {
+  if (now === text) return true;
+  return DIGITS.test(text) && typeof now === 'string' && now.trim() !== '' && sameNumber(now, text);
+}
+
+/**
+ * Writes a column value unless the column already holds it (`holds`).
+ * Operations that set a column to what a rule says it must be use this, so a
+ * row that already agrees keeps its characters.
  */
 export function keepOrWrite(values, column, text) {
-  const now = values[column];
-  if (now === text) return;
-  if (DIGITS.test(text) && typeof now === 'string' && now.trim() !== '' && sameNumber(now, text)) return;
-  values[column] = text;
+  if (!holds(values[column], text)) values[column] = text;
+}
+
+/**
+ * `keepOrWrite` on a row of a project's list that may be shared: the row is
+ * owned (copied, see `own`) only when a value really changes. Returns the
+ * row to use from then on.
+ */
+export function keepOrPut(p, list, row, side, column, text) {
+  if (holds(row[side][column], text)) return row;
+  const mine = own(p, list, row);
+  mine[side][column] = text;
+  return mine;
 }
 
 /**
  * Writes the currency columns of a package from a payment profile: "Coin",
  * client type (21), client currency label (14, 15) and client code (25);
- * columns that already agree stay as written. Prices are never converted.
+ * columns that already agree stay as written, and a package that agrees
+ * whole is not copied. Prices are never converted. Returns the row to use.
  */
-export function stampCurrency(pkg, profile) {
-  keepOrWrite(pkg.s, PACKAGE_COL.COIN, String(profile.server));
-  keepOrWrite(pkg.c, IBS_PACKAGE_COL.CLIENT, String(profile.client));
-  keepOrWrite(pkg.c, IBS_PACKAGE_COL.KIND, String(profile.kind));
-  keepOrWrite(pkg.c, IBS_PACKAGE_COL.LABEL, profile.label);
-  keepOrWrite(pkg.c, IBS_PACKAGE_COL.LABEL2, profile.label);
+export function stampCurrency(p, pkg, profile) {
+  let row = pkg;
+  row = keepOrPut(p, 'packages', row, 's', PACKAGE_COL.COIN, String(profile.server));
+  row = keepOrPut(p, 'packages', row, 'c', IBS_PACKAGE_COL.CLIENT, String(profile.client));
+  row = keepOrPut(p, 'packages', row, 'c', IBS_PACKAGE_COL.KIND, String(profile.kind));
+  row = keepOrPut(p, 'packages', row, 'c', IBS_PACKAGE_COL.LABEL, profile.label);
+  return keepOrPut(p, 'packages', row, 'c', IBS_PACKAGE_COL.LABEL2, profile.label);
 }
 
-/** Puts a package into a category at a display order and stamps its currency. */
-export function placePackage(pkg, categoryId, order, profile) {
+/**
+ * Puts a package into a category at a display order and stamps its
+ * currency. Returns the row to use (the package, owned).
+ */
+export function placePackage(p, pkg, categoryId, order, profile) {
+  const row = own(p, 'packages', pkg);
   const id = String(readNumber(categoryId));
-  pkg.s[PACKAGE_COL.CATEGORY] = id;
-  pkg.c[IBS_PACKAGE_COL.CATEGORY] = id;
-  pkg.c[IBS_PACKAGE_COL.ORDER] = String(order);
-  stampCurrency(pkg, profile);
+  row.s[PACKAGE_COL.CATEGORY] = id;
+  row.c[IBS_PACKAGE_COL.CATEGORY] = id;
+  row.c[IBS_PACKAGE_COL.ORDER] = String(order);
+  return stampCurrency(p, row, profile);
 }
 
 /** The catalog item with a numeric code, found by a search of `items`. */

@@ -3,9 +3,11 @@
 // its categories, so moving or re-profiling anything here re-stamps offers.
 import { CATEGORY_COL, IBS_PACKAGE_COL, MAX_CATEGORIES, PACKAGE_COL } from './layout.mjs';
 import { uid } from './project.mjs';
-import { duplicatePackage, setPackageCurrency } from './offers.mjs';
+import { duplicatePackage } from './copies.mjs';
+import { setPackageCurrency } from './offers.mjs';
+import { own } from './sharing.mjs';
 import {
-  categoryById, copyableSlots, firstCategoryRows, hasControlOrAt, hasPaymentProfile, isMainTab, keepOrWrite, nextAbove, packagesIn,
+  categoryById, copyableSlots, firstCategoryRows, hasControlOrAt, hasPaymentProfile, isMainTab, keepOrPut, nextAbove, packagesIn,
   paymentFields, placePackage, productsByKey, profileByRoot, readNumber, sameNumber, stampCurrency,
 } from './shoprows.mjs';
 
@@ -119,12 +121,13 @@ export function addRubric(p, name, source, { initialCategory = '' } = {}) {
 
 /** Renames a tab: its profile and its main-tab row carry the same name. */
 export function renameRubric(p, key, name) {
-  const tab = findRubric(p, key);
-  const row = mainTabRow(p, tab.root);
+  const found = findRubric(p, key);
+  const row = mainTabRow(p, found.root);
   if (!row) throw new Error('The root IBSCategory row is missing.');
   const tabName = categoryName(name);
+  const tab = own(p, 'currencies', found);
   tab.name = tabName;
-  row.c[CATEGORY_COL.NAME] = tabName;
+  own(p, 'categories', row).c[CATEGORY_COL.NAME] = tabName;
   return tab;
 }
 
@@ -145,10 +148,11 @@ export function assignRubricPayment(p, key, source) {
   if (offers.some((pkg) => isMainTab(rows.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]))))) {
     throw new Error('Select a valid category.');
   }
-  Object.assign(tab, fields);
-  delete tab.unmapped;
-  for (const pkg of offers) stampCurrency(pkg, fields);
-  return tab;
+  const profile = own(p, 'currencies', tab);
+  Object.assign(profile, fields);
+  delete profile.unmapped;
+  for (const pkg of offers) stampCurrency(p, pkg, fields);
+  return profile;
 }
 
 /** A new category at the end of a tab, the tab given by key or by root identifier. */
@@ -171,8 +175,9 @@ export function addCategory(p, name, tabKeyOrRoot) {
 }
 
 export function renameCategory(p, rowId, name) {
-  const row = findSubcategory(p, rowId);
-  row.c[CATEGORY_COL.NAME] = categoryName(name);
+  const text = categoryName(name);
+  const row = own(p, 'categories', findSubcategory(p, rowId));
+  row.c[CATEGORY_COL.NAME] = text;
   return row;
 }
 
@@ -196,7 +201,7 @@ export function moveRubric(p, key, step) {
   if (index < 0) throw new Error('The main tab no longer exists.');
   const moved = stepWithin(list, index, step, (tab, order) => {
     const row = mainTabRow(p, tab.root);
-    if (row) keepOrWrite(row.c, CATEGORY_COL.ORDER, order);
+    if (row) keepOrPut(p, 'categories', row, 'c', CATEGORY_COL.ORDER, order);
   });
   if (moved) p.currencies = list;
   return moved;
@@ -206,21 +211,22 @@ export function moveRubric(p, key, step) {
 export function moveCategory(p, rowId, step) {
   const row = findSubcategory(p, rowId);
   const list = orderedCategories(p, readNumber(row.c[CATEGORY_COL.PARENT]));
-  return stepWithin(list, list.indexOf(row), step, (r, order) => keepOrWrite(r.c, CATEGORY_COL.ORDER, order));
+  return stepWithin(list, list.indexOf(row), step, (r, order) => keepOrPut(p, 'categories', r, 'c', CATEGORY_COL.ORDER, order));
 }
 
 /** Moves a category with its offers to the end of another tab and re-stamps the offers. */
 export function moveCategoryToRubric(p, rowId, key) {
-  const row = findSubcategory(p, rowId);
+  const found = findSubcategory(p, rowId);
   const tab = findRubric(p, key);
-  if (readNumber(row.c[CATEGORY_COL.PARENT]) === tab.root) return row;
-  const offers = packagesIn(p, row.c[CATEGORY_COL.ID]);
+  if (readNumber(found.c[CATEGORY_COL.PARENT]) === tab.root) return found;
+  const offers = packagesIn(p, found.c[CATEGORY_COL.ID]);
   const fields = offers.length > 0 ? paymentFields(tab) : null;
   const order = nextAbove(categoriesOf(p, tab.root).map((r) => r.c[CATEGORY_COL.ORDER]), 1);
   if (order > MAX_ORDER) throw new Error('Reorder the destination categories first.');
+  const row = own(p, 'categories', found);
   row.c[CATEGORY_COL.PARENT] = String(tab.root);
   row.c[CATEGORY_COL.ORDER] = String(order);
-  for (const pkg of offers) stampCurrency(pkg, fields);
+  for (const pkg of offers) stampCurrency(p, pkg, fields);
   return row;
 }
 
@@ -256,7 +262,7 @@ export function moveOffersToCategory(p, packageIds, categoryId) {
   let order = nextAbove(packagesIn(p, dest.c[CATEGORY_COL.ID]).map((pkg) => pkg.c[IBS_PACKAGE_COL.ORDER]), 1);
   for (const pkg of selected) {
     if (inDest(pkg)) continue;
-    placePackage(pkg, dest.c[CATEGORY_COL.ID], order, fields);
+    placePackage(p, pkg, dest.c[CATEGORY_COL.ID], order, fields);
     order += 1;
   }
   return selected.length;
@@ -309,8 +315,7 @@ export function duplicateCategory(p, rowId, { copyOffers = false } = {}) {
   }
   const copyRow = addCategory(p, name, tab.key);
   for (const offer of offers) {
-    const copy = duplicatePackage(p, offer);
-    setPackageCurrency(p, copy, copyRow.c[CATEGORY_COL.ID]);
+    const copy = setPackageCurrency(p, duplicatePackage(p, offer), copyRow.c[CATEGORY_COL.ID]);
     copy.c[IBS_PACKAGE_COL.NAME] = offer.c[IBS_PACKAGE_COL.NAME];
     copy.comment = offer.comment;
   }

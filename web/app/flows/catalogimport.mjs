@@ -2,10 +2,11 @@
 // or as a whole Item folder, read into a new catalog on top of the one in
 // force, shown with the import's warnings, and taken into the project (one
 // undo step) when the user confirms.
-import { decodeBytes, importCatalog } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { commit, hasDirtyGuard, sealProject } from '../session/history.mjs';
-import { status } from '../session/saving.mjs';
+import { decodeBytes, freezeDeep, importCatalog } from '../../core.mjs';
+import { commit } from '../session/project.mjs';
+import { activeCatalog } from '../session/catalog.mjs';
+import { endActivity, showActivity } from '../session/activity.mjs';
+import { leaveGuard } from '../registry.mjs';
 import { esc, fmt } from '../kit/markup.mjs';
 import { toast, modal, closeModal } from '../kit/dialogs.mjs';
 import { LIMITS, MSG, yieldToPage } from './common.mjs';
@@ -63,15 +64,15 @@ function loadedBody(catalog, warnings) {
 export async function importCatalogFiles(list) {
   const picked = [...(list || [])];
   if (!picked.length) return;
-  if (!hasDirtyGuard()) return;
-  status('Reading configuration files…', 'busy');
+  if (!(await leaveGuard())) return;
+  showActivity('Reading configuration files…');
   let result;
   try {
     await yieldToPage();
     const files = await readFiles(recognisedFiles(picked));
-    result = importCatalog(files, state.catalog);
+    result = importCatalog(files, activeCatalog());
   } finally {
-    status();
+    endActivity();
   }
   const choice = await modal('Configuration loaded', loadedBody(result.catalog, result.warnings), [
     { id: 'cancel', label: 'Cancel' },
@@ -79,9 +80,8 @@ export async function importCatalogFiles(list) {
   ]);
   closeModal();
   if (choice !== 'use') return;
-  commit('Import catalog configuration', (p) => {
-    p.catalogOverride = result.catalog;
-    sealProject(p); // the catalog is shared with every later copy: frozen, never edited in place
-  });
+  // The catalog is shared with every later project: frozen, never edited in place.
+  const catalog = freezeDeep(result.catalog);
+  commit('Import catalog configuration', (p) => { p.catalogOverride = catalog; });
   toast('Catalog and rules updated.');
 }

@@ -4,8 +4,8 @@
 import {
   isServerFile, megabytes, PROJECT_FILE_LIMIT, SHOP_FILES_LIMIT,
 } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { changeProject } from '../session/history.mjs';
+import { replaceProject } from '../session/project.mjs';
+import { leaveGuard, showView } from '../registry.mjs';
 
 const MiB = 1024 * 1024;
 // The size bounds of a shop (import, workspace, project file, export) are one
@@ -66,21 +66,16 @@ export function safeName(name) {
 }
 
 /**
- * Replaces the project as one undo step and shows the Shop view. The view is
- * chosen before the replacement so that its one render draws the Shop view:
- * a render runs every check on the whole project, which takes seconds on a
- * shop at the size limits. A refusal leaves the view as it was.
+ * Replaces the project as one undo step, after the unapplied-input guard,
+ * and shows the Shop view; false when the user kept unapplied input. The
+ * project replaced and the view shown draw once: a drawing runs every check
+ * on the whole project, which takes seconds on a shop at the size limits.
  */
 export async function replaceAndShowShop(project, label) {
-  const previous = state.view;
-  state.view = 'store';
-  let replaced = false;
-  try {
-    replaced = await changeProject(project, label);
-  } finally {
-    if (!replaced) state.view = previous;
-  }
-  return replaced;
+  if (!(await leaveGuard())) return false;
+  replaceProject(project, label);
+  showView('store');
+  return true;
 }
 
 

@@ -4,13 +4,14 @@
 import {
   FILES, MAKER_URL, isServerFile, exportFiles, assertExportable, toB64, projectJSON, profileText,
 } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { applyInspector } from '../session/history.mjs';
+import { project } from '../session/project.mjs';
+import { activeCatalog } from '../session/catalog.mjs';
 import { checksOf } from '../session/checks.mjs';
-import { api, status, saveNow } from '../session/saving.mjs';
+import { api, saveNow } from '../session/saving.mjs';
+import { endActivity, showActivity } from '../session/activity.mjs';
 import { esc, fmt, icon } from '../kit/markup.mjs';
 import { toast, modal, closeModal } from '../kit/dialogs.mjs';
-import { render } from '../registry.mjs';
+import { applyPendingInput, showView } from '../registry.mjs';
 import {
   LIMITS, MSG, yieldToPage, errorsOf, warningsOf, exportPath, bytesOf, safeName, download,
 } from './common.mjs';
@@ -60,7 +61,7 @@ export const README_TEXT = [
 ].map((line) => line + '\r\n').join('');
 
 /** The "Download ZIP" archive: five game files, the project, the manifest and the note. */
-async function buildExportZip(files, project) {
+async function buildExportZip(files, exported) {
   const zip = new globalThis.JSZip();
   const digests = {};
   for (const name of FILES) {
@@ -68,29 +69,31 @@ async function buildExportZip(files, project) {
     zip.file(exportPath(name), bytes, { createFolders: false });
     digests[exportPath(name)] = await sha256Hex(bytes);
   }
-  zip.file('Project.mvkramo', projectJSON(project), { createFolders: false });
-  const manifest = { app: APP_TITLE, createdAt: new Date().toISOString(), profile: profileText(project), files: digests };
+  zip.file('Project.mvkramo', projectJSON(exported), { createFolders: false });
+  const manifest = { app: APP_TITLE, createdAt: new Date().toISOString(), profile: profileText(exported), files: digests };
   zip.file('manifest.json', JSON.stringify(manifest, null, 2), { createFolders: false });
   zip.file('READ_ME.txt', README_TEXT, { createFolders: false });
   let shown = -1;
   return zip.generateAsync({ type: 'blob', compression: 'DEFLATE', mimeType: 'application/zip' }, (meta) => {
     const percent = Math.floor(meta.percent);
-    if (percent !== shown) status(`Building ZIP archive… ${(shown = percent)}%`, 'busy');
+    if (percent !== shown) showActivity(`Building ZIP archive… ${(shown = percent)}%`);
   });
 }
 
-const zipName = (project) => `${safeName(project.name)}_Kramo_${new Date().toISOString().slice(0, 10)}.zip`;
+const zipName = (exported) => `${safeName(exported.name)}_Kramo_${new Date().toISOString().slice(0, 10)}.zip`;
 
-async function exportToFolder(files, project) {
-  status('Writing and verifying the export…', 'busy');
+async function exportToFolder(files, exported) {
+  showActivity('Writing and verifying the export…');
   // The profile names the package layout of the files; the host writes it into the manifest.
-  const body = { name: project.name, project, files: {}, profile: profileText(project) };
+  const body = {
+    name: exported.name, project: exported, files: {}, profile: profileText(exported),
+  };
   for (const name of FILES) {
     body.files[name] = toB64(bytesOf(files, name));
     await yieldToPage();
   }
   const reply = await api('export', body);
-  status();
+  endActivity();
   const choice = await modal('Export created and verified',
     `<div class="banner success">${icon('check')} <b>5 TXT files + project + SHA-256 manifest</b><br>`
     + 'Every file was read back and compared after writing.</div>'
@@ -105,12 +108,11 @@ async function exportToFolder(files, project) {
 }
 
 export async function requestExport() {
-  if (!(await applyInspector())) return;
-  const issues = checksOf(state.p, state.catalog);
+  if (!(await applyPendingInput())) return;
+  const issues = checksOf(project(), activeCatalog());
   const errors = errorsOf(issues);
   if (errors.length) {
-    state.view = 'check';
-    render();
+    showView('check');
     toast(`Export blocked: resolve ${errors.length} errors.`, 'error');
     return;
   }
@@ -127,14 +129,13 @@ export async function requestExport() {
 
   // The dialog was open for a while: check the project as it is now. It is
   // replaced, never edited in place, so this object is what gets exported.
-  const copy = state.p;
-  if (errorsOf(checksOf(copy, state.catalog)).length) {
-    state.view = 'check';
-    render();
+  const copy = project();
+  if (errorsOf(checksOf(copy, activeCatalog())).length) {
+    showView('check');
     throw new Error(MSG.changed);
   }
   try {
-    status('Preparing the export…', 'busy');
+    showActivity('Preparing the export…');
     await yieldToPage();
     const files = assertExportable(exportFiles(copy));
     // The workspace must be stored and healthy before anything leaves the page.
@@ -146,6 +147,6 @@ export async function requestExport() {
       toast('The complete ZIP archive has been generated.');
     }
   } finally {
-    status();
+    endActivity();
   }
 }

@@ -2,9 +2,9 @@
 import {
   projectJSON, fromJSON, newProject, assertStorable,
 } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { hasDirtyGuard, applyInspector } from '../session/history.mjs';
+import { project } from '../session/project.mjs';
 import { saveNow } from '../session/saving.mjs';
+import { applyPendingInput, leaveGuard } from '../registry.mjs';
 import { field, selectField } from '../kit/markup.mjs';
 import { toast, modal, closeModal, confirm } from '../kit/dialogs.mjs';
 import {
@@ -12,13 +12,13 @@ import {
 } from './common.mjs';
 
 export async function saveProjectDownload() {
-  if (!(await applyInspector())) return;
+  if (!(await applyPendingInput())) return;
   try {
     await saveNow();
   } catch {
     toast('Autosave failed. The .mvkramo copy will be downloaded separately.', 'warning');
   }
-  download(projectJSON(state.p), safeName(state.p.name) + '.mvkramo', 'application/json;charset=utf-8');
+  download(projectJSON(project()), safeName(project().name) + '.mvkramo', 'application/json;charset=utf-8');
   toast('The editable .mvkramo copy has been sent to your downloads.');
 }
 
@@ -26,11 +26,11 @@ export async function saveProjectDownload() {
 export async function importProjectFile(file) {
   if (!file) return;
   if (file.size > LIMITS.projectFile) throw new Error(MSG.projectFile);
-  const project = assertStorable(fromJSON(await file.text(), file.name));
-  const question = `Open “${project.name}” with ${project.packages.length} offers? `
+  const opened = assertStorable(fromJSON(await file.text(), file.name));
+  const question = `Open “${opened.name}” with ${opened.packages.length} offers? `
     + 'The current project remains available through Undo.';
   if (!(await confirm('Open project', question, 'Open'))) return;
-  if (!(await replaceAndShowShop(project, 'Open .mvkramo project'))) return;
+  if (!(await replaceAndShowShop(opened, 'Open .mvkramo project'))) return;
   toast('Project opened.');
 }
 
@@ -42,7 +42,7 @@ const newProjectBody = () => '<p>Start an empty shop using the MUDevs TXT profil
   + '</div>';
 
 export async function newProjectDialog() {
-  if (!(await hasDirtyGuard())) return;
+  if (!(await leaveGuard())) return;
   const choice = await modal('New project', newProjectBody(), [
     { id: 'cancel', label: 'Cancel' },
     { id: 'new-project-create', label: 'Create project', class: 'primary' },

@@ -1,44 +1,21 @@
 // Restoring the workspace backup that the host keeps one save behind.
-import { assertProject } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { refreshCatalog } from '../session/catalog.mjs';
-import { api } from '../session/saving.mjs';
-import { sealProject } from '../session/history.mjs';
+import { restoredProject } from '../session/project.mjs';
+import {
+  adoptRestore, api, cancelScheduledSave, settleSaves,
+} from '../session/saving.mjs';
 import { toast, confirm } from '../kit/dialogs.mjs';
-import { render } from '../registry.mjs';
-
-
-/** Waits until the autosave chain is quiet, including steps queued while waiting. */
-async function settleSaves() {
-  let chain;
-  do {
-    chain = state.saving;
-    await Promise.resolve(chain).catch(() => {});
-  } while (chain !== state.saving);
-}
+import { discardPendingInput } from '../registry.mjs';
 
 export async function restoreBackup() {
   const question = 'Replace the workspace with the previously saved version? '
     + 'Download the current project first to keep a copy.';
   if (!(await confirm('Restore backup', question, 'Restore'))) return;
-  clearTimeout(state.saveTimer);
-  state.saveTimer = null;
+  cancelScheduledSave();
   await settleSaves();
   const reply = await api('restore', {});
-  const project = assertProject(reply.project);
-  state.p = sealProject(project);
-  state.revision = reply.revision;
-  state.stateBroken = false;
-  state.dirty = false;
-  state.draft = null;
-  state.saveError = '';
-  state.packageId = '';
-  state.productId = '';
-  state.past = [];
-  state.future = [];
-  state.generation += 1;
-  state.savedGeneration = state.generation; // the restored state is already stored
-  refreshCatalog();
-  render();
+  // The restored project is what the host holds now: input for the old one goes.
+  discardPendingInput();
+  restoredProject(reply.project);
+  adoptRestore(reply.revision);
   toast('Backup restored.');
 }

@@ -2,10 +2,10 @@
 // checked, shown with their counts, and opened as the new project (one undo
 // step) when the user confirms. A refused import shows every fault it found.
 import { FILES, importShop, readArchive, assertStorable } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { hasDirtyGuard } from '../session/history.mjs';
+import { baseCatalog, project as openProject } from '../session/project.mjs';
 import { checksOf } from '../session/checks.mjs';
-import { status } from '../session/saving.mjs';
+import { endActivity, showActivity } from '../session/activity.mjs';
+import { leaveGuard } from '../registry.mjs';
 import { esc, fmt, icon } from '../kit/markup.mjs';
 import { toast, modal, closeModal } from '../kit/dialogs.mjs';
 import {
@@ -80,12 +80,12 @@ function importCheckedBody(files, project, issues) {
 export async function importShopFiles(list) {
   const chosen = [...(list || [])];
   if (!chosen.length) return;
-  if (!(await hasDirtyGuard())) return;
-  status('Checking files for import…', 'busy');
+  if (!(await leaveGuard())) return;
+  showActivity('Checking files for import…');
   try {
     await yieldToPage();
     const files = await collectShopFiles(chosen);
-    const current = state.p;
+    const current = openProject();
     const name = current.name === 'My Kramo' ? 'Moravent Kramo' : current.name;
     let project;
     try {
@@ -93,7 +93,7 @@ export async function importShopFiles(list) {
     } catch (error) {
       // A refusal lists every fault of every file: shown whole, not as a toast.
       if (!Array.isArray(error?.faults)) throw error;
-      status();
+      endActivity();
       await showImportRefusal(error);
       return;
     }
@@ -105,7 +105,7 @@ export async function importShopFiles(list) {
     assertStorable(project);
     // Checked with the catalog it will have once opened, so that the first
     // render of the opened project reuses this result.
-    const issues = checksOf(project, project.catalogOverride || state.baseCatalog);
+    const issues = checksOf(project, project.catalogOverride || baseCatalog());
     await yieldToPage();
     const choice = await modal('Import checked', importCheckedBody(files, project, issues), [
       { id: 'cancel', label: 'Cancel' },
@@ -116,6 +116,6 @@ export async function importShopFiles(list) {
     if (!(await replaceAndShowShop(project, 'Import Kramo'))) return;
     toast('All five files imported without dropping rows.');
   } finally {
-    status();
+    endActivity();
   }
 }

@@ -1,4 +1,5 @@
 // Toasts and the one modal dialog of the page.
+import { messageOf } from '../../core.mjs';
 import { $, esc, icon } from './markup.mjs';
 import { focusSelector, restoreFocus } from './focus.mjs';
 
@@ -124,7 +125,7 @@ export async function formDialog({ title, body, buttons, submit, read, apply, va
       closeModal();
       return { choice, values: current, result };
     } catch (error) {
-      failure = error?.message || String(error);
+      failure = messageOf(error);
     }
   }
 }

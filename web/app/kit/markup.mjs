@@ -1,20 +1,16 @@
 // Markup helpers shared by every view. Views are HTML text rebuilt in full on
 // each render, so every value that comes from a project or a file passes `esc`.
-import { readNumber } from '../../core.mjs';
 import { icon } from './icons.mjs';
 
 export { icon };
 
 export const $ = (selector, root = document) => root.querySelector(selector);
-export const $$ = (selector, root = document) => [...root.querySelectorAll(selector)];
 
 const ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 export function esc(value) {
   return value == null ? '' : String(value).replace(/[&<>"']/g, (c) => ESCAPES[c]);
 }
 
-/** Column text to number: the model's one reader (blanks ignored, empty reads 0, else NaN). */
-export const N = readNumber;
 export const S = (value) => (value == null ? '' : String(value));
 
 const grouping = new Intl.NumberFormat('en-US');

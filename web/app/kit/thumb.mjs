@@ -4,7 +4,6 @@
 // picture here: later renders draw its frame the same way, so that patching
 // the page does not bring the broken picture back.
 import { readNumber } from '../../core.mjs';
-import { state } from '../session/state.mjs';
 import { esc, icon } from './markup.mjs';
 
 export const IMAGE_UNAVAILABLE = 'Image unavailable';
@@ -18,9 +17,13 @@ export function pictureFailed(img) {
   if (src) failed.add(src);
 }
 
-/** The frame (class `frame`) of the item with that code (none: null): its picture, lazily loaded, or the box symbol. */
-export function thumb(code, frame = 'thumb') {
-  const item = code === null || code === undefined ? undefined : state.itemsByCode.get(readNumber(code));
+/**
+ * The frame (class `frame`) of the item with that code (none: null) among
+ * `items` (code -> item of the catalog in use): its picture, lazily loaded,
+ * or the box symbol.
+ */
+export function thumb(items, code, frame = 'thumb') {
+  const item = code === null || code === undefined ? undefined : items.get(readNumber(code));
   if (!item?.image) return `<span class="${esc(frame)}">${icon('box', 30)}</span>`;
   const broken = failed.has(item.image);
   return `<span class="${esc(frame)}"${broken ? ` title="${IMAGE_UNAVAILABLE}"` : ''}>`

@@ -1,7 +1,8 @@
 // The active item catalog: the project's own when it has one, else the
-// built-in one, with its code -> item index.
+// built-in one, with its code -> item index. Both follow the open project:
+// nothing is stored here but the index per catalog object.
 import { itemIndex } from '../../core.mjs';
-import { state } from './state.mjs';
+import { baseCatalog, project } from './project.mjs';
 
 // The index is kept per catalog object: a catalog is replaced, never edited.
 const indexes = new WeakMap();
@@ -14,8 +15,8 @@ export function itemMap(catalog) {
   return index;
 }
 
-/** Sets the active catalog from the open project. */
-export function refreshCatalog() {
-  state.catalog = state.p?.catalogOverride || state.baseCatalog;
-  state.itemsByCode = itemMap(state.catalog);
-}
+/** The catalog in use: the open project's own, else the built-in one. */
+export const activeCatalog = () => project()?.catalogOverride || baseCatalog();
+
+/** Item code -> item of the catalog in use. */
+export const itemsByCode = () => itemMap(activeCatalog());

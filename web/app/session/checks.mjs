@@ -1,9 +1,10 @@
 // The checks' result for the project on screen. It is a pure function of the
 // project and the catalog, and both are replaced, never edited in place, so
-// one result serves every render until either changes: a search keystroke or
+// one result serves every drawing until either changes: a search keystroke or
 // a page step costs no check at all.
 import { validate } from '../../core.mjs';
-import { state } from './state.mjs';
+import { onProjectChange, project } from './project.mjs';
+import { activeCatalog } from './catalog.mjs';
 
 let last = { p: null, catalog: null, issues: [], errors: null, errorCount: 0 };
 
@@ -16,37 +17,39 @@ function resultFor(p, catalog) {
   return last;
 }
 
+const current = () => resultFor(project(), activeCatalog());
+
 /** The issues of a project with a catalog, computed once per pair. */
 export const checksOf = (p, catalog) => resultFor(p, catalog).issues;
 
 /**
- * Keeps issues found on a trial copy as the issues of a project: for a
- * commit that copied the rows checked on the copy into the open project, so
- * both hold the same rows and differ only in their change list and time,
- * which no rule reads.
+ * Keeps issues found before a project was made as the issues of that
+ * project: for a commit of rows that were checked as a trial project that
+ * differs from the committed one only in what no rule reads.
  */
-export function adoptChecks(project, catalog, issues) {
-  last = result(project, catalog, issues);
+function adoptChecks(p, catalog, issues) {
+  last = result(p, catalog, issues);
 }
 
-/** The issues of the open project with the active catalog; also kept in `state.checkedIssues`. */
-export function currentIssues() {
-  state.checkedIssues = checksOf(state.p, state.catalog);
-  return state.checkedIssues;
-}
+onProjectChange((kind, { checks, catalog }) => {
+  if (checks) adoptChecks(project(), catalog, checks);
+});
+
+/** The issues of the open project with the active catalog. */
+export const currentIssues = () => current().issues;
 
 /** The number of error-level issues of the open project. */
-export const currentErrorCount = () => resultFor(state.p, state.catalog).errorCount;
+export const currentErrorCount = () => current().errorCount;
 
 /** Internal ids of the rows that an error-level issue names, for the open project. */
 export function errorEntities() {
-  const result = resultFor(state.p, state.catalog);
-  if (!result.errors) {
-    result.errors = new Set();
-    for (const issue of result.issues) {
+  const found = current();
+  if (!found.errors) {
+    found.errors = new Set();
+    for (const issue of found.issues) {
       if (issue.level !== 'error' || !issue.entity) continue;
-      result.errors.add(typeof issue.entity === 'string' ? issue.entity : issue.entity.id);
+      found.errors.add(typeof issue.entity === 'string' ? issue.entity : issue.entity.id);
     }
   }
-  return result.errors;
+  return found.errors;
 }

@@ -1,14 +1,54 @@
-// Talking to the local host: API calls, the status bar, the autosave chain and
-// the heartbeat that keeps the host from stopping while the window is open.
-import { state } from './state.mjs';
-import { $, esc } from '../kit/markup.mjs';
-import { toast } from '../kit/dialogs.mjs';
+// Talking to the local host: API calls, the autosave chain and the heartbeat
+// that keeps the host from stopping while the window is open. This module
+// holds the state of saving and announces every change of it; the shell
+// shows it (status bar, save banner).
+import { project } from './project.mjs';
 
 export const NOT_RESPONDING = 'The local application is not responding. Reopen Moravent Kramo Studio.';
 export const DAMAGED_WORKSPACE = 'The workspace is damaged. Restore a backup or download your project before continuing.';
 export const CONNECTION_CLOSED = 'Local connection closed. Reopen the application.';
 const AUTOSAVE_DELAY_MS = 450;
 const HEARTBEAT_MS = 30000;
+
+const save = {
+  revision: 0,           // workspace revision the next autosave sends
+  dataPath: '',          // workspace directory reported by the host
+  broken: false,         // the host could not read workspace.json at start
+  error: '',             // why the last save failed ('' after a success)
+  generation: 0,         // changes scheduled for saving so far
+  savedGeneration: -1,   // generation the host last confirmed as stored
+  writing: false,        // a save request is on its way
+  timer: null,
+  chain: Promise.resolve(), // save requests, one after the other
+};
+
+const listeners = [];
+
+/** `listener()` runs after every change of the state of saving. */
+export function onSaveChange(listener) {
+  listeners.push(listener);
+}
+
+function announce() {
+  for (const listener of listeners) listener();
+}
+
+/**
+ * The state of saving: {error, broken, writing, scheduled (a save waits for
+ * its delay), pending (changes not yet confirmed as stored), dataPath,
+ * revision}.
+ */
+export function saveState() {
+  return {
+    error: save.error,
+    broken: save.broken,
+    writing: save.writing,
+    scheduled: save.timer !== null,
+    pending: save.savedGeneration < save.generation,
+    dataPath: save.dataPath,
+    revision: save.revision,
+  };
+}
 
 /**
  * One call of the host API, relative to the page so it carries the access-token
@@ -32,64 +72,37 @@ export async function api(path, body) {
   return data;
 }
 
-function derivedStatus() {
-  if (state.dirty) return ['Unapplied changes in the inspector', 'busy'];
-  if (state.saveError) return ['Save failed: ' + state.saveError, 'error'];
-  if (state.savedGeneration < state.generation) return ['Saving…', 'busy'];
-  return ['Saved locally • verified on disk', 'normal'];
-}
-
 /**
- * The danger banner that stays while saving fails: the host's words and what
- * to do, until a save succeeds. It also says why Exit stopped. Rewritten only
- * when its text changes, so that it is announced once.
+ * What the host said at start: the stored revision, the workspace folder, a
+ * workspace it could not read (`stateError`), and whether the project came
+ * from the workspace (`stored`) or is new and still to be stored.
  */
-function showSaveBanner() {
-  const banner = $('#save-banner');
-  if (!banner) return;
-  const unsaved = state.stateBroken || state.savedGeneration < state.generation;
-  const failing = state.ready && state.saveError !== '' && unsaved;
-  if (!failing) state.exitBlocked = false;
-  const reason = failing ? state.saveError.replace(/\.?$/, '.') : '';
-  const key = failing ? `${reason}|${state.exitBlocked}` : '';
-  if (banner.dataset.key === key) return;
-  banner.dataset.key = key;
-  banner.hidden = !failing;
-  banner.innerHTML = failing
-    ? `<b>Save failed:</b> ${esc(reason)} Your changes exist only in this window. Save a .mvkramo copy.`
-      + (state.exitBlocked ? ' Exit application stopped so that they are not lost.' : '')
-      + ' <button type="button" class="button secondary" data-action="save-project">Save .mvkramo</button>'
-    : '';
-}
-
-/** Shows `text` with `mode`, or without a text the state of saving. */
-export function status(text, mode) {
-  if (!state.ready) return;
-  if (text === undefined) [text, mode] = derivedStatus();
-  $('#save-state').textContent = text;
-  $('#save-state').title = text;
-  $('#save-dot').className = `save-dot ${mode === 'error' || mode === 'busy' ? mode : ''}`.trim();
-  showSaveBanner();
-}
-
-/**
- * The toast of a change the user made: while saving fails, the change exists
- * only in this window, and the toast says so instead of calling it saved.
- */
-export function toastChange(done, notSaved) {
-  if (state.saveError) toast(notSaved, 'warning');
-  else toast(done);
+export function startSaving({
+  revision = 0, dataPath = '', stateError = '', stored = false,
+}) {
+  save.revision = revision;
+  save.dataPath = dataPath;
+  save.broken = Boolean(stateError);
+  save.error = stateError || '';
+  save.savedGeneration = stored ? save.generation : -1;
+  announce();
 }
 
 /** One more change to store: a burst of changes within 450 ms is one save. */
 export function scheduleSave() {
-  state.generation += 1;
-  status();
-  clearTimeout(state.saveTimer);
-  state.saveTimer = setTimeout(() => {
-    state.saveTimer = null;
+  save.generation += 1;
+  clearTimeout(save.timer);
+  save.timer = setTimeout(() => {
+    save.timer = null;
     saveNow().catch(() => {}); // the status bar shows the failure
   }, AUTOSAVE_DELAY_MS);
+  announce();
+}
+
+/** Stops a scheduled save from starting (a restore replaces what it would store). */
+export function cancelScheduledSave() {
+  clearTimeout(save.timer);
+  save.timer = null;
 }
 
 /**
@@ -97,32 +110,52 @@ export function scheduleSave() {
  * Resolves when the host confirmed it (or a later save already covers it).
  */
 export function saveNow() {
-  clearTimeout(state.saveTimer);
-  state.saveTimer = null;
-  if (state.stateBroken) return Promise.reject(new Error(DAMAGED_WORKSPACE));
-  const target = state.generation;
-  // The project is replaced, never edited in place: the object on screen now
-  // is the copy this step sends, whatever changes after it.
-  const copy = state.p;
-  const step = state.saving.catch(() => {}).then(async () => {
-    if (state.savedGeneration >= target) return;
-    status('Saving and verifying…', 'busy');
+  cancelScheduledSave();
+  if (save.broken) return Promise.reject(new Error(DAMAGED_WORKSPACE));
+  const target = save.generation;
+  // The project is replaced, never edited in place: the object open now is
+  // the copy this step sends, whatever changes after it.
+  const copy = project();
+  const step = save.chain.catch(() => {}).then(async () => {
+    if (save.savedGeneration >= target) return;
+    save.writing = true;
+    announce();
     try {
       // Read the revision only now: a step queued behind another one sends
       // the revision that the earlier step brought back.
-      const reply = await api('autosave', { revision: state.revision, project: copy });
-      state.revision = reply.revision;
-      state.savedGeneration = Math.max(state.savedGeneration, target);
-      state.saveError = '';
-      status();
+      const reply = await api('autosave', { revision: save.revision, project: copy });
+      save.revision = reply.revision;
+      save.savedGeneration = Math.max(save.savedGeneration, target);
+      save.error = '';
     } catch (error) {
-      state.saveError = error.message;
-      status();
+      save.error = error.message;
       throw error;
+    } finally {
+      save.writing = false;
+      announce();
     }
   });
-  state.saving = step;
+  save.chain = step;
   return step;
+}
+
+/** Waits until the autosave chain is quiet, including steps queued while waiting. */
+export async function settleSaves() {
+  let chain;
+  do {
+    chain = save.chain;
+    await Promise.resolve(chain).catch(() => {});
+  } while (chain !== save.chain);
+}
+
+/** The workspace was restored from its backup: the host holds what is open now, at `revision`. */
+export function adoptRestore(revision) {
+  save.revision = revision;
+  save.broken = false;
+  save.error = '';
+  save.generation += 1;
+  save.savedGeneration = save.generation;
+  announce();
 }
 
 let heartbeatTimer = null;
@@ -130,12 +163,11 @@ let heartbeatTimer = null;
 export function startHeartbeat() {
   clearInterval(heartbeatTimer);
   heartbeatTimer = setInterval(async () => {
-    if (!state.ready) return;
     try {
       await api('heartbeat');
     } catch {
-      state.saveError = CONNECTION_CLOSED;
-      status();
+      save.error = CONNECTION_CLOSED;
+      announce();
     }
   }, HEARTBEAT_MS);
 }

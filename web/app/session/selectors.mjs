@@ -1,10 +1,9 @@
-// What the views read from the open project, and a memo for anything derived
-// from a whole project: a project is replaced, never edited in place, so a
-// value computed from one project object stays true for as long as it lives.
+// What the views read from a project, and a memo for anything derived from a
+// whole project: a project is replaced, never edited in place, so a value
+// computed from one project object stays true for as long as it lives.
 import {
   CATEGORY_COL, orderedCategories, orderedRubrics, readNumber,
 } from '../../core.mjs';
-import { state } from './state.mjs';
 
 /**
  * `derive(p, ...more)` computed once per project object; `more` must be the
@@ -29,27 +28,12 @@ export const packagesById = perProject((p) => byId(p.packages));
 export const productsById = perProject((p) => byId(p.products));
 export const categoriesById = perProject((p) => byId(p.categories));
 
-export const selectedPackage = () => (state.p && state.packageId ? packagesById(state.p).get(state.packageId) : undefined);
-export const selectedProduct = () => (state.p && state.productId ? productsById(state.p).get(state.productId) : undefined);
-
-/** The tab whose key is `curKey`, else the first tab in display order. */
-export function currentCurrency() {
-  const p = state.p;
-  if (!p) return undefined;
-  return p.currencies.find((c) => c.key === state.curKey) || orderedRubrics(p)[0];
-}
-
 /** Every category of every main tab, tabs and categories each in display order. */
 export const allSubcategories = perProject((p) => orderedRubrics(p)
   .flatMap((tab) => orderedCategories(p, tab.root)));
 
-export const subcategories = () => allSubcategories(state.p);
-
 /** [category ID, "tab / category"] rows for category pickers. */
-export function categoryRows() {
-  const tabs = state.p.currencies;
-  return subcategories().map((row) => {
-    const tab = tabs.find((t) => readNumber(t.root) === readNumber(row.c[CATEGORY_COL.PARENT]));
-    return [String(row.c[CATEGORY_COL.ID]), `${tab ? tab.name : '?'} / ${row.c[CATEGORY_COL.NAME]}`];
-  });
-}
+export const categoryRows = perProject((p) => allSubcategories(p).map((row) => {
+  const tab = p.currencies.find((t) => readNumber(t.root) === readNumber(row.c[CATEGORY_COL.PARENT]));
+  return [String(row.c[CATEGORY_COL.ID]), `${tab ? tab.name : '?'} / ${row.c[CATEGORY_COL.NAME]}`];
+}));

@@ -2,19 +2,17 @@
 // Project & guide): the payment codes and label of each tab are edited
 // together, and every offer is stamped again with its tab's profile, all in
 // one commit.
-import { PACKAGE_COL, IBS_PACKAGE_COL, setPackageCurrency } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { commit, hasDirtyGuard } from '../session/history.mjs';
+import {
+  PACKAGE_COL, IBS_PACKAGE_COL, hasControlOrAt, messageOf, setPackageCurrency,
+} from '../../core.mjs';
+import { commit, project } from '../session/project.mjs';
+import { leaveGuard } from '../registry.mjs';
 import { esc, field } from '../kit/markup.mjs';
 import { askForm } from '../kit/dialogs.mjs';
 
 export const INVALID_PROFILE = 'Invalid profile: codes must be integers from 0 to 65535; labels must not contain @ or newlines.';
 
 const CODES = [['server', 'Server code'], ['client', 'Client code'], ['kind', 'Client type']];
-
-// "@" separates the client files' fields and a line ends a row; the other
-// control characters cannot stand in a game file's text either.
-const UNWRITABLE = /[@\u0000-\u001f\u007f]/;
 
 const isCode = (value) => Number.isInteger(value) && value >= 0 && value <= 65535;
 
@@ -32,7 +30,7 @@ export function editedProfiles(currencies, values) {
     const profile = { ...tab, unmapped: false };
     for (const [name] of CODES) profile[name] = readCode(values[`${name}-${i}`]);
     profile.label = String(values[`label-${i}`] ?? '').trim();
-    if (!CODES.every(([name]) => isCode(profile[name])) || !profile.label || UNWRITABLE.test(profile.label)) {
+    if (!CODES.every(([name]) => isCode(profile[name])) || !profile.label || hasControlOrAt(profile.label)) {
       throw new Error(INVALID_PROFILE);
     }
     return profile;
@@ -45,7 +43,7 @@ export function restampPackages(p) {
     try {
       setPackageCurrency(p, pkg, pkg.s[PACKAGE_COL.CATEGORY]);
     } catch (error) {
-      throw new Error(`Offer #${pkg.s[PACKAGE_COL.MAIN]} “${pkg.c[IBS_PACKAGE_COL.NAME]}”: ${error.message}`);
+      throw new Error(`Offer #${pkg.s[PACKAGE_COL.MAIN]} “${pkg.c[IBS_PACKAGE_COL.NAME]}”: ${messageOf(error)}`);
     }
   }
 }
@@ -63,8 +61,8 @@ function profileSection(tab, i) {
 
 /** "Currency code profiles": edits the payment profile of every tab and stamps every offer again. */
 export async function currencyDialog() {
-  if (!hasDirtyGuard()) return;
-  const tabs = state.p.currencies;
+  if (!(await leaveGuard())) return;
+  const tabs = project().currencies;
   const values = await askForm('Currency code profiles',
     '<div class="banner">Edit only after checking your server files. Changes apply to all offers in that payment profile. Category roots and IDs remain unchanged.</div>'
     + tabs.map(profileSection).join(''), 'Apply to all offers');

@@ -5,32 +5,34 @@
 import {
   CATEGORY_COL, addCategory, addRubric, assignRubricPayment, categoryName, clone, deleteCategory,
   deleteRubric, duplicateCategory, hasPaymentProfile, moveCategoryToRubric, moveOffersToCategory,
-  orderedCategories, orderedRubrics, readNumber, renameCategory, renameRubric,
+  orderedCategories, orderedRubrics, readNumber, renameCategory, renameRubric, workingProject,
 } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { commit, hasDirtyGuard } from '../session/history.mjs';
-import { categoriesById, currentCurrency } from '../session/selectors.mjs';
+import { commit, project } from '../session/project.mjs';
+import { categoriesById } from '../session/selectors.mjs';
+import {
+  categoryFilter, currentTab, selectPlace, ticks,
+} from '../session/selection.mjs';
+import { categoryCount } from '../session/offerindex.mjs';
 import { esc } from '../kit/markup.mjs';
 import { toast, confirm, formDialog } from '../kit/dialogs.mjs';
-import { render } from '../registry.mjs';
+import { leaveGuard } from '../registry.mjs';
 import { paymentByKey, paymentKeyFor, paymentOptions } from './payment.mjs';
-import { categoryDefault, setCurrent } from './select.mjs';
-import { categoryCount } from '../session/offerindex.mjs';
+import { categoryDefault } from './select.mjs';
 
 const CHOOSE_CURRENCY = 'Choose currency profile';
 const NAME_HELP = { maxlength: 15 };
 
-const tabByKey = (key) => state.p.currencies.find((tab) => tab.key === key);
+const tabByKey = (key) => project().currencies.find((tab) => tab.key === key);
 const idOf = (row) => readNumber(row.c[CATEGORY_COL.ID]);
 const nameOf = (row) => row.c[CATEGORY_COL.NAME];
 
 /** The category row (not a main-tab row) with that internal id. */
 function categoryRow(rowId) {
-  const row = categoriesById(state.p).get(rowId);
+  const row = categoriesById(project()).get(rowId);
   return row && readNumber(row.c[CATEGORY_COL.MAIN_TAB]) !== 1 ? row : undefined;
 }
 
-const tabOfRow = (row) => state.p.currencies.find((tab) => readNumber(tab.root) === readNumber(row.c[CATEGORY_COL.PARENT]));
+const tabOfRow = (row) => project().currencies.find((tab) => readNumber(tab.root) === readNumber(row.c[CATEGORY_COL.PARENT]));
 
 /** A labelled text input, a labelled select, and the value of a named field of the open dialog. */
 const textInput = (name, label, value, extra = '') => `<label class="field"><span>${esc(label)}</span>`
@@ -44,9 +46,9 @@ const hint = (text) => `<p class="hint">${esc(text)}</p>`;
 /** Every category of every tab that has a payment profile, as [ID, "tab / category"], tabs and categories in display order. */
 function destinations(except) {
   const rows = [];
-  for (const tab of orderedRubrics(state.p)) {
+  for (const tab of orderedRubrics(project())) {
     if (!hasPaymentProfile(tab)) continue;
-    for (const row of orderedCategories(state.p, tab.root)) {
+    for (const row of orderedCategories(project(), tab.root)) {
       if (row !== except) rows.push([String(idOf(row)), `${tab.name} / ${nameOf(row)}`, row]);
     }
   }
@@ -55,23 +57,22 @@ function destinations(except) {
 
 /** After a change that lands in a category: its tab and it become current. */
 function showCategory(categoryId) {
-  const row = state.p.categories.find((r) => readNumber(r.c[CATEGORY_COL.MAIN_TAB]) !== 1 && idOf(r) === readNumber(categoryId));
+  const row = project().categories.find((r) => readNumber(r.c[CATEGORY_COL.MAIN_TAB]) !== 1 && idOf(r) === readNumber(categoryId));
   const tab = row ? tabOfRow(row) : undefined;
-  setCurrent(tab?.key, row ? idOf(row) : '');
-  render();
+  selectPlace(tab?.key, row ? idOf(row) : '');
 }
 
 // ------------------------------------------------------------ tabs
 
 /** Edits the tab with that key, or creates one when no key is given. */
 export async function editRubricDialog(key) {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const existing = key !== undefined && key !== null && key !== '';
   const tab = existing ? tabByKey(key) : undefined;
   if (existing && !tab) throw new Error('The tab no longer exists.');
   const values = {
     name: tab ? tab.name : '',
-    payment: paymentKeyFor(tab || currentCurrency()),
+    payment: paymentKeyFor(tab || currentTab()),
     first: 'Special',
   };
   const body = (v) => textInput('name', 'Tab name (max. 15 characters)', v.name, ' maxlength="15" placeholder="Ex: Special, VIP, Events"')
@@ -107,14 +108,12 @@ export async function editRubricDialog(key) {
           renameRubric(p, tab.key, name);
           if (profile) assignRubricPayment(p, tab.key, clone(profile));
         });
-        setCurrent(tab.key, state.catFilter);
-        render();
+        selectPlace(tab.key, categoryFilter());
         return tab.key;
       }
       const created = commit(`New tab: ${name}`, (p) => addRubric(p, name, clone(profile), { initialCategory: v.first.trim() }));
-      const first = orderedCategories(state.p, created.root)[0];
-      setCurrent(created.key, first ? idOf(first) : '');
-      render();
+      const first = orderedCategories(project(), created.root)[0];
+      selectPlace(created.key, first ? idOf(first) : '');
       return created.key;
     },
   });
@@ -128,11 +127,11 @@ export async function editRubricDialog(key) {
 
 /** Deletes an empty tab after a dry run on a copy and a confirmation. */
 export async function deleteRubricDialog(key) {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const tab = tabByKey(key);
   if (!tab) return;
-  deleteRubric(clone(state.p), key); // refuses the last tab, or one that holds offers, before any question
-  const count = orderedCategories(state.p, tab.root).length;
+  deleteRubric(workingProject(project()), key); // refuses the last tab, or one that holds offers, before any question
+  const count = orderedCategories(project(), tab.root).length;
   const question = `Remove tab \u201c${tab.name}\u201d and its ${count} empty categories? No products will be deleted. You can undo this change.`;
   if (!(await confirm('Delete tab', question, 'Delete tab'))) return;
   commit(`Delete tab: ${tab.name}`, (p) => deleteRubric(p, key));
@@ -145,17 +144,17 @@ const tabLabel = (tab) => `${tab.name} \u2014 ${hasPaymentProfile(tab) ? tab.lab
 
 /** Edits a category (by internal row id), or creates one in the given tab; resolves with the changed row. */
 export async function editSubcategoryDialog(rowId, tabKey) {
-  if (!hasDirtyGuard()) return undefined;
+  if (!(await leaveGuard())) return undefined;
   const existing = rowId !== undefined && rowId !== null && rowId !== '';
   const row = existing ? categoryRow(rowId) : undefined;
   if (existing && !row) throw new Error('The category no longer exists.');
-  const startTab = row ? tabOfRow(row) : (tabByKey(tabKey) || currentCurrency());
+  const startTab = row ? tabOfRow(row) : (tabByKey(tabKey) || currentTab());
   const values = { name: row ? nameOf(row) : '', tab: startTab?.key ?? '' };
-  const tabs = orderedRubrics(state.p);
+  const tabs = orderedRubrics(project());
   const body = (v) => textInput('name', 'Category name (max. 15 characters)', v.name, ' maxlength="15" placeholder="Ex: Pets, Wings, Jewels, Tickets"')
     + selectInput('tab', 'Parent tab', tabs.map((t) => [t.key, tabLabel(t)]), v.tab)
     + (row
-      ? `<div class="code-strip mono">ID ${esc(row.c[CATEGORY_COL.ID])} \u00b7 ${categoryCount(state.p, idOf(row))} offers</div>`
+      ? `<div class="code-strip mono">ID ${esc(row.c[CATEGORY_COL.ID])} \u00b7 ${categoryCount(project(), idOf(row))} offers</div>`
         + hint('Moving to another tab preserves IDs and products. Offer currency is updated to match the destination tab; numeric prices are not converted.')
       : hint('The new category is selected automatically. Items added from the catalog will go into that list.'));
   const outcome = await formDialog({
@@ -176,8 +175,7 @@ export async function editSubcategoryDialog(rowId, tabKey) {
         renameCategory(p, row.id, name);
         return moveCategoryToRubric(p, row.id, v.tab);
       });
-      setCurrent(v.tab, idOf(changed));
-      render();
+      selectPlace(v.tab, idOf(changed));
       return changed;
     },
   });
@@ -192,11 +190,11 @@ export async function editSubcategoryDialog(rowId, tabKey) {
 
 /** Deletes a category; one that holds offers moves them to another category first. */
 export async function deleteSubcategoryDialog(rowId) {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const row = categoryRow(rowId);
   if (!row) return;
   const name = nameOf(row);
-  const count = categoryCount(state.p, idOf(row));
+  const count = categoryCount(project(), idOf(row));
   if (count === 0) {
     const question = `Remove empty category \u201c${name}\u201d? You can undo this change.`;
     if (!(await confirm('Delete category', question, 'Delete'))) return;
@@ -228,11 +226,11 @@ export async function deleteSubcategoryDialog(rowId) {
 
 /** Copies a category into the same tab, optionally with copies of its offers. */
 export async function duplicateSubcategoryDialog(rowId) {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const row = categoryRow(rowId);
   if (!row) return;
   const name = nameOf(row);
-  const count = categoryCount(state.p, idOf(row));
+  const count = categoryCount(project(), idOf(row));
   const outcome = await formDialog({
     title: 'Duplicate category',
     values: { copyOffers: count > 0 },
@@ -256,12 +254,12 @@ export async function duplicateSubcategoryDialog(rowId) {
 
 /** Moves the ticked offers to a category of a tab with a payment profile. */
 export async function batchMoveCategory() {
-  if (!hasDirtyGuard()) return;
-  if (!state.batch.size) return;
+  if (!(await leaveGuard())) return;
+  if (!ticks().size) return;
   const choices = destinations();
   if (!choices.length) throw new Error('Create a category with a configured currency.');
   const preferred = String(categoryDefault() ?? '');
-  const ids = [...state.batch];
+  const ids = [...ticks()];
   const outcome = await formDialog({
     title: 'Move selected offers',
     values: { dest: choices.some(([id]) => id === preferred) ? preferred : choices[0][0] },

@@ -3,15 +3,15 @@
 import {
   CATEGORY_COL, moveCategory, moveRubric, orderedCategories, orderedRubrics, readNumber,
 } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { commit, hasDirtyGuard } from '../session/history.mjs';
+import { commit, project } from '../session/project.mjs';
 import { categoriesById } from '../session/selectors.mjs';
-import { registerTools, render } from '../registry.mjs';
+import { selectPlace } from '../session/selection.mjs';
+import { leaveGuard, registerTools } from '../registry.mjs';
 import {
   batchMoveCategory, deleteRubricDialog, deleteSubcategoryDialog, duplicateSubcategoryDialog,
   editRubricDialog, editSubcategoryDialog,
 } from './dialogs.mjs';
-import { selectCategory, setCurrent } from './select.mjs';
+import { selectCategory } from './select.mjs';
 import { currencyDialog } from './currencies.mjs';
 
 export * from './dialogs.mjs';
@@ -24,28 +24,26 @@ const stepOf = (el) => (Number(el.dataset.step) < 0 ? -1 : 1);
 /** True when a step would move the entry at `index` of `count` entries past either end. */
 const atEnd = (index, count, step) => index < 0 || index + step < 0 || index + step >= count;
 
-function reorderTab(key, step) {
-  if (!hasDirtyGuard()) return;
-  const list = orderedRubrics(state.p);
+async function reorderTab(key, step) {
+  if (!(await leaveGuard())) return;
+  const list = orderedRubrics(project());
   if (atEnd(list.findIndex((tab) => tab.key === key), list.length, step)) return;
   commit('Reorder tab', (p) => moveRubric(p, key, step));
 }
 
-function reorderCategory(rowId, step) {
-  if (!hasDirtyGuard()) return;
-  const row = categoriesById(state.p).get(rowId);
+async function reorderCategory(rowId, step) {
+  if (!(await leaveGuard())) return;
+  const row = categoriesById(project()).get(rowId);
   if (!row) return;
-  const list = orderedCategories(state.p, readNumber(row.c[CATEGORY_COL.PARENT]));
+  const list = orderedCategories(project(), readNumber(row.c[CATEGORY_COL.PARENT]));
   if (atEnd(list.indexOf(row), list.length, step)) return;
   commit('Reorder category', (p) => moveCategory(p, rowId, step));
 }
 
 registerTools({
   actions: {
-    currency: (event, el) => {
-      if (!hasDirtyGuard()) return;
-      setCurrent(el.dataset.key, '');
-      render();
+    currency: async (event, el) => {
+      if (await leaveGuard()) selectPlace(el.dataset.key, '');
     },
     'rubric-add': () => editRubricDialog(),
     'rubric-edit': (event, el) => editRubricDialog(el.dataset.key),

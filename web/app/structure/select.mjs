@@ -1,35 +1,17 @@
 // Which tab and category are current, and the target category of new offers.
 import { CATEGORY_COL, orderedCategories, readNumber } from '../../core.mjs';
-import { state } from '../session/state.mjs';
-import { hasDirtyGuard } from '../session/history.mjs';
-import { currentCurrency } from '../session/selectors.mjs';
-import { render } from '../registry.mjs';
-
-/** Clears what a change of tab or category leaves behind: selection, ticks, page. */
-export function clearListState() {
-  state.packageId = '';
-  state.productId = '';
-  state.batch = new Set();
-  state.storePage = 0;
-}
-
-/** Makes a tab (by key) and a category (ID as text, empty for all) current; the caller renders. */
-export function setCurrent(tabKey, categoryId) {
-  if (tabKey !== undefined && tabKey !== null) state.curKey = tabKey;
-  state.catFilter = categoryId === undefined || categoryId === null || categoryId === ''
-    ? '' : String(readNumber(categoryId));
-  clearListState();
-}
+import { project } from '../session/project.mjs';
+import { categoryFilter, currentTab, selectPlace } from '../session/selection.mjs';
+import { leaveGuard, showView } from '../registry.mjs';
 
 /**
  * Makes a category current (empty ID: all offers of the tab), optionally in
  * another tab and with the Shop view shown. Guarded.
  */
-export function selectCategory(categoryId, tabKey, openShop = false) {
-  if (!hasDirtyGuard()) return;
-  setCurrent(tabKey, categoryId);
-  if (openShop) state.view = 'store';
-  render();
+export async function selectCategory(categoryId, tabKey, openShop = false) {
+  if (!(await leaveGuard())) return;
+  selectPlace(tabKey, categoryId);
+  if (openShop) showView('store');
 }
 
 /**
@@ -37,11 +19,11 @@ export function selectCategory(categoryId, tabKey, openShop = false) {
  * the current tab, else the tab's first category in display order.
  */
 export function categoryDefault() {
-  const tab = currentCurrency();
+  const tab = currentTab();
   if (!tab) return undefined;
-  const rows = orderedCategories(state.p, tab.root);
-  if (state.catFilter) {
-    const want = readNumber(state.catFilter);
+  const rows = orderedCategories(project(), tab.root);
+  if (categoryFilter()) {
+    const want = readNumber(categoryFilter());
     const chosen = rows.find((row) => readNumber(row.c[CATEGORY_COL.ID]) === want);
     if (chosen) return readNumber(chosen.c[CATEGORY_COL.ID]);
   }

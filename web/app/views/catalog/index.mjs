@@ -2,23 +2,37 @@
 // filterable, paged grid of cards, each adding its item to the shop as a new
 // offer, or to the bundle that waits for a component.
 import { CLASS_CODES, IBS_PACKAGE_COL } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
+import { project } from '../../session/project.mjs';
+import { activeCatalog, itemsByCode } from '../../session/catalog.mjs';
 import { packagesById } from '../../session/selectors.mjs';
+import { bundleTarget } from '../../session/selection.mjs';
 import { pageOf } from '../../kit/pager.mjs';
 import { thumb } from '../../kit/thumb.mjs';
 import {
   esc, fmt, icon, btn, head, selectOptions,
 } from '../../kit/markup.mjs';
-import { registerView, render, renderPreservingInput } from '../../registry.mjs';
+import {
+  currentViewKey, registerView, render, renderPreservingInput,
+} from '../../registry.mjs';
 import {
   PAGE_SIZE, catalogItems, footerText, listItems, sectionIndex,
 } from './items.mjs';
 
-const filters = () => ({ search: state.catalogSearch, section: state.catalogSection, klass: state.catalogClass });
+// What the grid shows: this view's own filters and page.
+const shown = {
+  search: '', section: '', klass: '', page: 0,
+};
+const filters = () => ({ search: shown.search, section: shown.section, klass: shown.klass });
+
+/** The page on screen: the one asked for, kept within the pages that exist. */
+const currentPage = () => pageOf(listItems(activeCatalog(), filters()).length, shown.page, PAGE_SIZE);
+
+/** The number of the page on screen, from 0. */
+export const shownCatalogPage = () => currentPage().page;
 
 function pendingBanner() {
-  if (!state.pendingMember) return '';
-  const pkg = packagesById(state.p).get(state.pendingMember);
+  if (!bundleTarget()) return '';
+  const pkg = packagesById(project()).get(bundleTarget());
   const name = pkg ? pkg.c[IBS_PACKAGE_COL.NAME] : '';
   return '<div class="banner pending-banner" role="status">'
     + `<span>Adding a component to bundle <b>${esc(name)}</b>. </span>`
@@ -32,9 +46,9 @@ function toolbar(catalog) {
   const classRows = [['', 'All classes'], ...CLASS_CODES.map((code) => [code, code])];
   return '<div class="catalog-toolbar" role="search">'
     + `<label class="searchbox">${icon('search', 16)}<input id="catalog-search" type="search" autocomplete="off"`
-    + ` placeholder="Name, item code or section:index…" aria-label="Search items" value="${esc(state.catalogSearch)}"></label>`
-    + `<select id="catalog-section" aria-label="Item section">${selectOptions(sectionRows, state.catalogSection)}</select>`
-    + `<select id="catalog-class" aria-label="Class">${selectOptions(classRows, state.catalogClass)}</select>`
+    + ` placeholder="Name, item code or section:index…" aria-label="Search items" value="${esc(shown.search)}"></label>`
+    + `<select id="catalog-section" aria-label="Item section">${selectOptions(sectionRows, shown.section)}</select>`
+    + `<select id="catalog-class" aria-label="Class">${selectOptions(classRows, shown.klass)}</select>`
     + '</div>';
 }
 
@@ -45,7 +59,7 @@ function card(item, adding) {
   // in place: a search that keeps an item keeps its card and loaded picture.
   return `<article class="catalog-card" id="catalog-item-${esc(item.code)}">`
     + `<span class="catalog-code mono">${esc(sectionIndex(item))}</span>`
-    + thumb(item.code, 'catalog-image')
+    + thumb(itemsByCode(), item.code, 'catalog-image')
     + '<div class="catalog-card-body">'
     + `<h2 class="catalog-name" title="${esc(name)}">${esc(name)}</h2>`
     + `<p class="catalog-item mono">Item ${esc(item.code)}</p>`
@@ -85,19 +99,18 @@ function fillPageLater() {
   // tenth of a second on, while the user keeps typing).
   requestIdleCallback(() => {
     fillQueued = false;
-    if (state.view === 'catalog' && pageCut) render();
+    if (currentViewKey() === 'catalog' && pageCut) render();
   }, { timeout: 100 });
 }
 
 export function renderCatalog() {
-  const catalog = state.catalog;
+  const catalog = activeCatalog();
   const list = listItems(catalog, filters());
-  const page = pageOf(list.length, state.catalogPage, PAGE_SIZE);
-  state.catalogPage = page.page;
-  const adding = Boolean(state.pendingMember);
-  const shown = Math.min(page.end, page.start + cardLimit);
-  pageCut = shown < page.end;
-  const cards = list.slice(page.start, shown).map((item) => card(item, adding)).join('');
+  const page = pageOf(list.length, shown.page, PAGE_SIZE);
+  const adding = Boolean(bundleTarget());
+  const last = Math.min(page.end, page.start + cardLimit);
+  pageCut = last < page.end;
+  const cards = list.slice(page.start, last).map((item) => card(item, adding)).join('');
   return head('ITEM LIBRARY', 'Your visual item catalog.',
     `${fmt(catalogItems(catalog).length)} items • Artwork and rules from your supplied archive.`,
     btn(`${icon('download', 16)} Import configuration`, 'catalog-import')
@@ -116,8 +129,13 @@ export function renderCatalog() {
 }
 
 const setFilter = (name) => (event, select) => {
-  state[name] = select.value;
-  state.catalogPage = 0;
+  shown[name] = select.value;
+  shown.page = 0;
+  render();
+};
+
+const turnPage = (step) => () => {
+  shown.page = Math.max(0, currentPage().page + step);
   render();
 };
 
@@ -126,17 +144,14 @@ registerView({
   title: 'Item catalog',
   icon: 'catalog',
   render: renderCatalog,
-  state: {
-    catalogSearch: '', catalogSection: '', catalogClass: '', catalogPage: 0,
-  },
   actions: {
-    'catalog-prev': () => { state.catalogPage = Math.max(0, state.catalogPage - 1); render(); },
-    'catalog-next': () => { state.catalogPage += 1; render(); },
+    'catalog-prev': turnPage(-1),
+    'catalog-next': turnPage(1),
   },
   inputs: {
     'catalog-search': (event, input) => {
-      state.catalogSearch = input.value;
-      state.catalogPage = 0;
+      shown.search = input.value;
+      shown.page = 0;
       cardLimit = firstScreen();
       try {
         renderPreservingInput(input.id);
@@ -147,7 +162,7 @@ registerView({
     },
   },
   changes: {
-    'catalog-section': setFilter('catalogSection'),
-    'catalog-class': setFilter('catalogClass'),
+    'catalog-section': setFilter('section'),
+    'catalog-class': setFilter('klass'),
   },
 });

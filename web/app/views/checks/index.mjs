@@ -3,17 +3,17 @@
 // category it names. The list shows one page at a time, filtered by level and
 // by file, each entry saying where its issue is; it is one Tab stop, and the
 // arrow keys move inside it (and on to the next or previous page).
-import { productUsage } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { hasDirtyGuard } from '../../session/history.mjs';
-import { currentErrorCount } from '../../session/checks.mjs';
+import { messageOf, productUsage } from '../../../core.mjs';
+import { project } from '../../session/project.mjs';
+import { currentErrorCount, currentIssues } from '../../session/checks.mjs';
+import { selectedOfferId } from '../../session/selection.mjs';
 import {
   head, btn, icon, esc, fmt, selectOptions,
 } from '../../kit/markup.mjs';
 import { toast } from '../../kit/dialogs.mjs';
 import { focusRow } from '../../kit/focus.mjs';
 import {
-  registerView, render, open, canOpen,
+  registerView, render, open, canOpen, leaveGuard,
 } from '../../registry.mjs';
 import {
   FILE_FILTERS, LEVEL_FILTERS, PAGE_SIZE, issuePage, moveCursor, selectIssues,
@@ -21,7 +21,13 @@ import {
 
 const UNUSED_PRODUCT = 'Unused product: preserved in the files. View the preview or correct the source before importing.';
 
-const filters = () => ({ level: state.checksLevel, file: state.checksFile });
+// What the list shows: this view's own filters, page and cursor (the entry
+// that holds the list's one Tab stop, as a position in the filtered list).
+const shown = {
+  level: '', file: '', page: 0, cursor: 0,
+};
+const filters = () => ({ level: shown.level, file: shown.file });
+const picked = () => selectIssues(project(), currentIssues(), shown.level, shown.file);
 
 function issueEntry({ index, issue, where }, position, cursor) {
   const error = issue.level === 'error';
@@ -41,36 +47,38 @@ function filterBar(issues, errors) {
   const levels = LEVEL_FILTERS.map((f) => [f.value, `${f.label} (${fmt(counts[f.value])})`]);
   const files = [['', 'All files'], ...FILE_FILTERS.map((f) => [f.value, f.label])];
   return '<div class="filterbar issue-filters">'
-    + `<label class="field"><span>Level</span><select id="checks-level">${selectOptions(levels, state.checksLevel)}</select></label>`
-    + `<label class="field"><span>File</span><select id="checks-file">${selectOptions(files, state.checksFile)}</select></label>`
+    + `<label class="field"><span>Level</span><select id="checks-level">${selectOptions(levels, shown.level)}</select></label>`
+    + `<label class="field"><span>File</span><select id="checks-file">${selectOptions(files, shown.file)}</select></label>`
     + '</div>';
 }
 
+/** The page of the filtered list on screen: the one asked for, kept within the pages that exist. */
+const currentPage = () => issuePage(project(), currentIssues(), { ...filters(), page: shown.page });
+
 function resultList(issues, errors) {
-  const shown = issuePage(state.p, issues, { ...filters(), page: state.checksPage });
-  state.checksPage = shown.page;
-  const cursor = shown.start <= state.checksCursor && state.checksCursor < shown.end ? state.checksCursor : shown.start;
-  const caption = shown.count
-    ? `Showing ${fmt(shown.first)}–${fmt(shown.last)} of ${fmt(shown.count)}`
+  const page = currentPage();
+  const cursor = page.start <= shown.cursor && shown.cursor < page.end ? shown.cursor : page.start;
+  const caption = page.count
+    ? `Showing ${fmt(page.first)}–${fmt(page.last)} of ${fmt(page.count)}`
     : 'No issue matches these filters.';
-  const list = shown.count
-    ? `<ul class="issues" aria-labelledby="issues-caption" data-keys="issue-list">${shown.entries.map((entry, i) => issueEntry(entry, shown.start + i, cursor)).join('')}</ul>`
+  const list = page.count
+    ? `<ul class="issues" aria-labelledby="issues-caption" data-keys="issue-list">${page.entries.map((entry, i) => issueEntry(entry, page.start + i, cursor)).join('')}</ul>`
     : '';
   return filterBar(issues, errors)
     + `<div class="list-label"><span id="issues-caption">${caption}</span>`
-    + (shown.count ? '<span class="issue-keys">↑ ↓ move · Page Up/Down turn pages · Enter opens</span>' : '')
+    + (page.count ? '<span class="issue-keys">↑ ↓ move · Page Up/Down turn pages · Enter opens</span>' : '')
     + '</div>'
     + list
-    + (shown.pages > 1
-      ? `<div class="list-footer"><span>Page ${fmt(shown.page + 1)} of ${fmt(shown.pages)}</span><span class="row">`
-        + btn('‹', 'checks-prev', 'quiet mini', { disabled: !shown.hasPrev, 'aria-label': 'Previous page' })
-        + btn('›', 'checks-next', 'quiet mini', { disabled: !shown.hasNext, 'aria-label': 'Next page' })
+    + (page.pages > 1
+      ? `<div class="list-footer"><span>Page ${fmt(page.page + 1)} of ${fmt(page.pages)}</span><span class="row">`
+        + btn('‹', 'checks-prev', 'quiet mini', { disabled: !page.hasPrev, 'aria-label': 'Previous page' })
+        + btn('›', 'checks-next', 'quiet mini', { disabled: !page.hasNext, 'aria-label': 'Next page' })
         + '</span></div>'
       : '');
 }
 
 export function renderChecks() {
-  const issues = state.checkedIssues || [];
+  const issues = currentIssues();
   const errors = currentErrorCount();
   const warnings = issues.length - errors;
   const summary = errors
@@ -94,40 +102,40 @@ export function renderChecks() {
 
 /** Puts the list's cursor on a position of the filtered list, turning the page when needed, and focuses it. */
 function moveTo(position) {
-  const picked = selectIssues(state.p, state.checkedIssues, state.checksLevel, state.checksFile);
-  if (position < 0 || position >= picked.length) return;
-  state.checksCursor = position;
-  state.checksPage = Math.floor(position / PAGE_SIZE);
+  const list = picked();
+  if (position < 0 || position >= list.length) return;
+  shown.cursor = position;
+  shown.page = Math.floor(position / PAGE_SIZE);
   render();
-  document.querySelector(`#main [data-action="issue"][data-index="${picked[position]}"]`)?.focus();
+  document.querySelector(`#main [data-action="issue"][data-index="${list[position]}"]`)?.focus();
 }
 
 function listKeys(event) {
   const entry = event.target.closest?.('[data-action="issue"]');
   if (!entry) return;
-  const picked = selectIssues(state.p, state.checkedIssues, state.checksLevel, state.checksFile);
-  const at = picked.indexOf(Number(entry.dataset.index));
-  const to = moveCursor(event.key, at, picked.length, PAGE_SIZE);
+  const list = picked();
+  const at = list.indexOf(Number(entry.dataset.index));
+  const to = moveCursor(event.key, at, list.length, PAGE_SIZE);
   if (to === null) return;
   event.preventDefault();
   moveTo(to);
 }
 
-/** Opens an offer in the Shop view; false when the user kept unapplied changes. */
-async function openOffer(packageId) {
-  if (!(await hasDirtyGuard())) return false;
+/** Opens an offer (with one of its products) in the Shop view; false when the user kept unapplied changes. */
+async function openOffer(packageId, productId) {
+  if (!(await leaveGuard())) return false;
   if (!canOpen('offer')) return false;
-  await open('offer', packageId);
-  return state.packageId === packageId;
+  await open('offer', packageId, productId);
+  return selectedOfferId() === packageId;
 }
 
 export async function jumpIssue(index) {
-  const issue = (state.checkedIssues || [])[index];
+  const issue = currentIssues()[index];
   // The checks name a row by its internal ID; a row object is accepted as well.
   const entity = issue?.entity;
   const id = typeof entity === 'string' ? entity : entity?.id;
   if (!id) return;
-  const p = state.p;
+  const p = project();
   const pkg = p.packages.find((row) => row.id === id);
   if (pkg) {
     if (await openOffer(pkg.id)) focusRow(pkg.id);
@@ -137,11 +145,7 @@ export async function jumpIssue(index) {
   if (product) {
     const [first] = productUsage(p, product);
     if (first) {
-      if (await openOffer(first.id)) {
-        state.productId = product.id;
-        render();
-        focusRow(first.id);
-      }
+      if (await openOffer(first.id, product.id)) focusRow(first.id);
       return;
     }
   } else if (p.categories.some((row) => row.id === id)) {
@@ -149,7 +153,7 @@ export async function jumpIssue(index) {
       await open('categories');
       focusRow(id);
     } catch (error) {
-      toast(error?.message || String(error), 'error');
+      toast(messageOf(error), 'error');
     }
     return;
   }
@@ -158,25 +162,24 @@ export async function jumpIssue(index) {
 
 function chooseEntry(event, element) {
   const index = Number(element.dataset.index);
-  const picked = selectIssues(state.p, state.checkedIssues, state.checksLevel, state.checksFile);
-  const at = picked.indexOf(index);
-  if (at >= 0) state.checksCursor = at;
+  const at = picked().indexOf(index);
+  if (at >= 0) shown.cursor = at;
   return jumpIssue(index);
 }
 
 function setFilter(name) {
   return (event, select) => {
-    state[name] = select.value;
-    state.checksPage = 0;
-    state.checksCursor = 0;
+    shown[name] = select.value;
+    shown.page = 0;
+    shown.cursor = 0;
     render();
   };
 }
 
 function turnPage(step) {
   return () => {
-    state.checksPage += step;
-    state.checksCursor = state.checksPage * PAGE_SIZE;
+    shown.page = Math.max(0, currentPage().page + step);
+    shown.cursor = shown.page * PAGE_SIZE;
     render();
   };
 }
@@ -186,9 +189,6 @@ registerView({
   title: 'Validation',
   icon: 'check',
   render: renderChecks,
-  state: {
-    checksLevel: '', checksFile: '', checksPage: 0, checksCursor: 0,
-  },
   actions: {
     recheck: () => {
       render();
@@ -199,8 +199,8 @@ registerView({
     'checks-next': turnPage(1),
   },
   changes: {
-    'checks-level': setFilter('checksLevel'),
-    'checks-file': setFilter('checksFile'),
+    'checks-level': setFilter('level'),
+    'checks-file': setFilter('file'),
   },
   keys: { 'issue-list': listKeys },
 });

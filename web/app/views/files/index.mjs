@@ -2,9 +2,9 @@
 // export writes it, with its encoding, byte size and line count, and the
 // download of one file's export bytes.
 import {
-  FILES, renderFile, exportFiles, exportEncoding, packageColumns, profileText,
+  FILES, renderFile, exportFiles, exportEncoding, messageOf, packageColumns, profileText,
 } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
+import { project } from '../../session/project.mjs';
 import { head, btn, esc, fmt } from '../../kit/markup.mjs';
 import { download, bytesOf } from '../../flows/common.mjs';
 import { registerView, render } from '../../registry.mjs';
@@ -36,9 +36,12 @@ export function scanLines(text, limit = PREVIEW_LINES) {
   return { count, head };
 }
 
+// The file on screen: this view's own choice.
+let shownFile = FILES[0];
+
 export function renderFiles() {
-  const p = state.p;
-  const name = FILES.includes(state.currentFile) ? state.currentFile : FILES[0];
+  const p = project();
+  const name = shownFile;
   let text = '';
   let bytes = null;
   let failure = '';
@@ -46,7 +49,7 @@ export function renderFiles() {
     text = renderFile(p, name);
     bytes = bytesOf(exportFiles(p), name);
   } catch (error) {
-    failure = error?.message || String(error);
+    failure = messageOf(error);
     bytes = null;
   }
   const { count, head: shown } = scanLines(text);
@@ -82,16 +85,12 @@ registerView({
   title: 'Export files',
   icon: 'files',
   render: renderFiles,
-  state: { currentFile: FILES[0] },
   actions: {
     'file-tab': (event, element) => {
       if (!FILES.includes(element.dataset.file)) return;
-      state.currentFile = element.dataset.file;
+      shownFile = element.dataset.file;
       render();
     },
-    'download-txt': () => {
-      const name = FILES.includes(state.currentFile) ? state.currentFile : FILES[0];
-      download(bytesOf(exportFiles(state.p), name), name, 'application/octet-stream');
-    },
+    'download-txt': () => download(bytesOf(exportFiles(project()), shownFile), shownFile, 'application/octet-stream'),
   },
 });

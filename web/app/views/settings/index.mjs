@@ -4,9 +4,9 @@
 import {
   convertPackageLayout, giftRefusal, packageColumns, profileText,
 } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { commit } from '../../session/history.mjs';
-import { api, toastChange } from '../../session/saving.mjs';
+import { commit, project } from '../../session/project.mjs';
+import { activeCatalog } from '../../session/catalog.mjs';
+import { api, saveState } from '../../session/saving.mjs';
 import {
   head, btn, esc, fmt, selectOptions,
 } from '../../kit/markup.mjs';
@@ -52,7 +52,7 @@ function projectForm(p) {
 
 function savingPanel() {
   return `<div class="eyebrow">LOCAL FOLDER</div>
-<div class="code-strip mono" id="data-path">${esc(state.dataPath)}</div>
+<div class="code-strip mono" id="data-path">${esc(saveState().dataPath)}</div>
 <p class="hint">Each save is written to a temporary file, read back and verified before replacement. The previous version is kept in <b>workspace.json.bak</b>.</p>
 <div class="row wrap">${btn('Open folder', 'open-workspace')}${btn('Saved exports', 'open-exports')}${btn('Restore backup', 'restore', 'quiet')}</div>
 <hr>
@@ -97,9 +97,9 @@ function profilePanel(p) {
 async function convertLayout(event, el) {
   const columns = Number(el.dataset.columns) === 27 ? 27 : 28;
   // Refused before the question, so that nobody confirms a change that cannot happen.
-  const refusal = columns === 27 ? giftRefusal(state.p) : '';
+  const refusal = columns === 27 ? giftRefusal(project()) : '';
   if (refusal) throw new Error(refusal);
-  const count = state.p.packages.length;
+  const count = project().packages.length;
   const yes = await confirm(`Convert to ${columns} columns`,
     `Rewrite CashShopPackage.txt in ${columns} columns? All ${fmt(count)} package rows change in the export; `
     + 'comment lines, such as a column header, stay as they are. Undo takes the conversion back.', 'Convert');
@@ -120,13 +120,13 @@ function recentChanges(p) {
 }
 
 export function renderSettings() {
-  const p = state.p;
+  const p = project();
   return head('IDENTITY & CONFIGURATION', 'A workspace of your own.', 'Local projects, backup on save and separate exports, without changing live files.')
     + `<div class="settings-grid">
 ${panel('Project', '<span class="pill gold">Moravent</span>', projectForm(p))}
 ${panel('Saving & recovery', '', savingPanel())}
 ${panel('Currency profiles', btn('Edit profile', 'currencies', 'quiet mini'), currencyPanel(p))}
-${panel('Catalog & rules', '', catalogPanel(state.catalog))}
+${panel('Catalog & rules', '', catalogPanel(activeCatalog()))}
 ${panel('File profile', '<span class="pill blue">MUDevs TXT</span>', profilePanel(p), '', 'profile-panel')}
 </div>
 ${panel('Publishing without accidental overwrites', '<span class="pill blue">MUDevs TXT</span>', guide(), 'full')}
@@ -148,7 +148,9 @@ function saveSettings(event, form) {
       encodingOverride: String(data.get('encoding') ?? ''),
     };
   });
-  toastChange('Settings saved.', 'Settings changed in this window only: they are not saved while saving fails.');
+  // While saving fails, the change exists only in this window: the toast says so instead of calling it saved.
+  if (saveState().error) toast('Settings changed in this window only: they are not saved while saving fails.', 'warning');
+  else toast('Settings saved.');
 }
 
 async function resetCatalog() {

@@ -2,45 +2,46 @@
 // category, or, while a bundle waits for it, as a new component of that
 // bundle. The catalog cards call this through the "add-item" action.
 import {
-  addReference, createPackage, createProduct, getReferences, hasPaymentProfile, productVariants, readNumber,
+  addReference, createPackage, createProduct, getReferences, hasPaymentProfile, own, productVariants, readNumber,
 } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { commit, hasDirtyGuard } from '../../session/history.mjs';
-import { currentCurrency, packagesById } from '../../session/selectors.mjs';
+import { commit, project } from '../../session/project.mjs';
+import { itemsByCode } from '../../session/catalog.mjs';
+import { packagesById } from '../../session/selectors.mjs';
+import {
+  bundleTarget, currentTab, selectOffer, setBundleTarget,
+} from '../../session/selection.mjs';
 import { offerIndex } from '../../session/offerindex.mjs';
 import { toast } from '../../kit/dialogs.mjs';
-import { render } from '../../registry.mjs';
+import { leaveGuard, showView } from '../../registry.mjs';
 import { categoryDefault, editRubricDialog, editSubcategoryDialog } from '../../structure/index.mjs';
 
 const VARIANTS_REFUSAL = 'An offer with variants cannot be converted to a bundle. First duplicate the product as a separate offer.';
 
 function addComponent(item) {
-  const target = packagesById(state.p).get(state.pendingMember);
+  const target = packagesById(project()).get(bundleTarget());
   if (!target) throw new Error('The bundle no longer exists.');
   if (getReferences(target).length >= 10) throw new Error('A bundle can contain up to 10 components.');
-  if (offerIndex(state.p).components(target).some((product) => productVariants(state.p, product).length > 1)) {
+  if (offerIndex(project()).components(target).some((product) => productVariants(project(), product).length > 1)) {
     throw new Error(VARIANTS_REFUSAL);
   }
   const product = commit(`New component: ${item.name}`, (p) => {
-    const pkg = p.packages.find((row) => row.id === target.id);
+    const pkg = own(p, 'packages', p.packages.find((row) => row.id === target.id));
     const added = createProduct(p, item, { price: 0 });
     addReference(pkg, added);
     return added;
   });
-  state.packageId = target.id;
-  state.productId = product.id;
-  state.pendingMember = null;
-  state.view = 'store';
-  render();
+  setBundleTarget(null);
+  selectOffer(target.id, product.id);
+  showView('store');
   toast('Component added to bundle. Check the total price.');
 }
 
 async function addOffer(item) {
-  let tab = currentCurrency();
+  let tab = currentTab();
   if (!tab) return;
   if (!hasPaymentProfile(tab)) {
     await editRubricDialog(tab.key);
-    tab = state.p.currencies.find((rec) => rec.key === tab.key);
+    tab = project().currencies.find((rec) => rec.key === tab.key);
     if (!tab || !hasPaymentProfile(tab)) return;
   }
   let target = categoryDefault();
@@ -53,20 +54,16 @@ async function addOffer(item) {
     const created = createProduct(p, item);
     return { product: created, pkg: createPackage(p, target, [created]) };
   });
-  state.packageId = pkg.id;
-  state.productId = product.id;
-  state.catFilter = String(target);
-  state.storePage = 0;
-  state.view = 'store';
-  render();
+  selectOffer(pkg.id, product.id, { place: true });
+  showView('store');
   toast('Product added. Configure its options in the inspector.');
 }
 
 /** Adds the catalog item with that code as an offer, or as a component of the pending bundle. */
 export async function addItem(code) {
-  if (!hasDirtyGuard()) return;
-  const item = state.itemsByCode.get(readNumber(code));
+  if (!(await leaveGuard())) return;
+  const item = itemsByCode().get(readNumber(code));
   if (!item) throw new Error('The item no longer exists in the catalog.');
-  if (state.pendingMember) addComponent(item);
+  if (bundleTarget()) addComponent(item);
   else await addOffer(item);
 }

@@ -3,21 +3,22 @@
 // components. Each dialog closes on its primary button and then checks the
 // input; the whole change is one commit, so a refusal changes nothing.
 import {
-  PACKAGE_COL, PERCENT_MAX, PERCENT_MIN, PRICE_LIMIT, addBundle, bundleSources, priceChanges, priceValues,
+  PACKAGE_COL, PERCENT_MAX, PERCENT_MIN, PRICE_LIMIT, addBundle, bundleSources, own, priceChanges, priceValues,
   pricesLabel, pricesSummary, readBundleInput, readPercent, updatePackage, updateProduct,
 } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { commit, hasDirtyGuard } from '../../session/history.mjs';
+import { commit, project } from '../../session/project.mjs';
+import { itemsByCode } from '../../session/catalog.mjs';
+import { selectOffer, setTicks, ticks } from '../../session/selection.mjs';
 import { field } from '../../kit/markup.mjs';
 import { askForm, toast } from '../../kit/dialogs.mjs';
-import { registerTools, render } from '../../registry.mjs';
+import { leaveGuard, registerTools } from '../../registry.mjs';
 
 /** The ticked offers that the project still holds, as a set of ids. */
-const tickedIds = () => new Set(state.p.packages.filter((pkg) => state.batch.has(pkg.id)).map((pkg) => pkg.id));
+const tickedIds = () => new Set(project().packages.filter((pkg) => ticks().has(pkg.id)).map((pkg) => pkg.id));
 
 /** "Prices ± %": scales the prices of the ticked offers and of every variant of their products. */
 export async function batchPrices() {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const ids = tickedIds();
   if (!ids.size) return;
   const values = await askForm('Bulk price adjustment',
@@ -27,20 +28,20 @@ export async function batchPrices() {
     'Apply prices');
   if (!values) return;
   const percent = readPercent(values.percent);
-  const changes = priceChanges(state.p, ids, percent);
+  const changes = priceChanges(project(), ids, percent);
   commit(pricesLabel(percent, changes.offers), (p) => {
     const packages = new Map(p.packages.map((row) => [row.id, row]));
     const products = new Map(p.products.map((row) => [row.id, row]));
     for (const row of changes.packages) updatePackage(p, packages.get(row.id), priceValues(row));
-    for (const row of changes.products) updateProduct(products.get(row.id), priceValues(row));
+    for (const row of changes.products) updateProduct(own(p, 'products', products.get(row.id)), priceValues(row));
   });
   toast(pricesSummary(changes), changes.differing ? 'warning' : 'success');
 }
 
 /** "Create bundle": one new bundle of copies of the ticked offers' components, the copies at price 0. */
 export async function batchBundle() {
-  if (!hasDirtyGuard()) return;
-  const sources = bundleSources(state.p, tickedIds());
+  if (!(await leaveGuard())) return;
+  const sources = bundleSources(project(), tickedIds());
   const values = await askForm('Create a new bundle',
     `<p>${sources.components.length} components will be copied with new IDs. Original offers are preserved. Only the base variant is copied from offers with variants.</p>`
     + field('name', 'Bundle name', 'Moravent Bundle', 'text')
@@ -51,11 +52,9 @@ export async function batchBundle() {
   const category = sources.selected[0].s[PACKAGE_COL.CATEGORY];
   const { pkg, products } = commit(`New bundle: ${name}`, (p) => addBundle(p, {
     components: sources.components, category, name, price,
-  }, state.itemsByCode));
-  state.packageId = pkg.id;
-  state.productId = products[0].id;
-  state.batch = new Set();
-  render();
+  }, itemsByCode()));
+  setTicks([]);
+  selectOffer(pkg.id, products[0].id);
 }
 
 registerTools({

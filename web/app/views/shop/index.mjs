@@ -1,28 +1,33 @@
 // The Shop view: the offers of one main tab as a paged, filterable list
 // beside the inspector, with the tab bar above and the category rail at the
-// left. The default view.
-import { readNumber, PACKAGE_COL } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { hasDirtyGuard } from '../../session/history.mjs';
-import { packagesById } from '../../session/selectors.mjs';
-import { offerIndex } from '../../session/offerindex.mjs';
-import { currentErrorCount } from '../../session/checks.mjs';
+// left. The default view. Its parts are regions drawn on their own, each
+// when what it shows has changed: a page step draws the list, choosing an
+// offer the inspector.
+import { project } from '../../session/project.mjs';
+import { activeCatalog } from '../../session/catalog.mjs';
+import { currentErrorCount, errorEntities } from '../../session/checks.mjs';
+import {
+  categoryFilter, currentTabKey, selectedOfferId, selectOffer, setBundleTarget, setTick, setTicks, ticks,
+} from '../../session/selection.mjs';
 import {
   esc, fmt, icon, btn, head,
 } from '../../kit/markup.mjs';
 import {
-  registerView, render, renderPreservingInput, navigate,
+  leaveGuard, navigate, region, registerView, render, renderPreservingInput, showView,
 } from '../../registry.mjs';
 import { selectCategory } from '../../structure/index.mjs';
 import { renderRubricBar } from './tabbar.mjs';
 import { renderSubcategoryRail } from './rail.mjs';
-import { renderOffers } from './list.mjs';
-import { renderInspector, afterInspectorRender, inspectorHandlers } from './inspector/index.mjs';
+import {
+  markChosenOffer, renderBatchBar, renderFilterBar, renderOfferPage, shownPage,
+} from './list.mjs';
+import { requestedPage, searchText, setPage, setSearch } from './filters.mjs';
+import { inspectorHandlers, inspectorRegion } from './inspector/index.mjs';
 import { addItem } from './additem.mjs';
 import './bulk.mjs';
 
 function stats() {
-  const p = state.p;
+  const p = project();
   const errors = currentErrorCount();
   const check = errors
     ? `${fmt(errors)} ${errors === 1 ? 'error' : 'errors'}`
@@ -30,47 +35,50 @@ function stats() {
   const tiles = [
     ['store', 'SHOP OFFERS', fmt(p.packages.length)],
     ['coin', 'PRODUCTS & VARIANTS', fmt(p.products.length)],
-    ['box', 'CATALOG ITEMS', fmt(state.catalog?.items?.length ?? 0)],
+    ['box', 'CATALOG ITEMS', fmt(activeCatalog()?.items?.length ?? 0)],
     ['check', 'STRUCTURE CHECK', check],
   ];
   return `<div class="stats">${tiles.map(([name, label, value]) => `<div class="stat"><div class="stat-symbol">${icon(name, 20)}</div>`
     + `<div><div class="stat-label">${esc(label)}</div><div class="stat-value">${value}</div></div></div>`).join('')}</div>`;
 }
 
+/** The view's frame: head and figures, with a container for each region. */
 export function renderStore() {
-  return head('SHOP EDITOR', state.p.name, 'Select a tab and category, then configure offers for the client and server.',
+  return head('SHOP EDITOR', project().name, 'Select a tab and category, then configure offers for the client and server.',
     btn(`${icon('plus', 16)} Category`, 'category-add') + btn(`${icon('plus', 16)} Add product`, 'catalog-add', 'primary'))
     + stats()
-    + renderRubricBar()
+    + region('shop-tabs')
     + '<div class="shop-layout">'
-    + `<section class="panel list-panel" aria-labelledby="offers-title"><h2 id="offers-title" class="visually-hidden">Offers</h2>${renderSubcategoryRail()}${renderOffers()}</section>`
-    + renderInspector()
+    + '<section class="panel list-panel" aria-labelledby="offers-title"><h2 id="offers-title" class="visually-hidden">Offers</h2>'
+    + region('shop-rail')
+    + `<div class="offers-area">${region('shop-filters')}${region('shop-batch')}${region('shop-list')}</div>`
+    + '</section>'
+    + region('shop-inspector')
     + '</div>';
 }
 
 /**
- * Selects an offer: its first component, its tab, its category (so the list
- * narrows to it) and the first page, in the Shop view. Guarded.
+ * Shows an offer: its first component (or the product given), its tab, its
+ * category (so the list narrows to it) and the first page, in the Shop view.
+ * Guarded.
  */
-export function chooseOffer(packageId) {
-  if (!hasDirtyGuard()) return;
-  const pkg = packagesById(state.p).get(packageId);
-  if (!pkg) return;
-  const index = offerIndex(state.p);
-  state.packageId = pkg.id;
-  state.productId = index.components(pkg)[0]?.id ?? '';
-  const tabKey = index.tabKeys[state.p.packages.indexOf(pkg)];
-  if (tabKey !== undefined) state.curKey = tabKey;
-  state.catFilter = String(readNumber(pkg.s[PACKAGE_COL.CATEGORY]));
-  state.storePage = 0;
-  state.view = 'store';
-  render();
+export async function chooseOffer(packageId, productId) {
+  if (!(await leaveGuard())) return;
+  selectOffer(packageId, productId, { place: true });
+  showView('store');
 }
 
+/** A tick box of a card: ticks or unticks its offer. */
 function toggleTick(event, box) {
-  const id = box.dataset.batch;
-  if (box.checked) state.batch.add(id); else state.batch.delete(id);
-  render();
+  setTick(box.dataset.batch, box.checked);
+}
+
+/** The previous (-1) or next (1) page of the list. */
+function turnPage(step) {
+  return () => {
+    setPage(shownPage().page + step);
+    render();
+  };
 }
 
 registerView({
@@ -78,23 +86,39 @@ registerView({
   title: 'Shop',
   icon: 'store',
   render: renderStore,
-  afterRender: afterInspectorRender,
-  state: { search: '' },
+  regions: {
+    'shop-tabs': { render: renderRubricBar, deps: () => [project(), currentTabKey()] },
+    'shop-rail': { render: renderSubcategoryRail, deps: () => [project(), currentTabKey(), categoryFilter()] },
+    'shop-filters': { render: renderFilterBar, deps: () => [project(), currentTabKey(), categoryFilter(), searchText()] },
+    'shop-batch': { render: renderBatchBar, deps: () => [ticks()] },
+    'shop-list': {
+      render: renderOfferPage,
+      deps: () => [project(), activeCatalog(), errorEntities(), currentTabKey(), categoryFilter(), searchText(),
+        requestedPage(), ticks()],
+    },
+    'shop-inspector': inspectorRegion,
+  },
+  afterRender: () => markChosenOffer(selectedOfferId()),
   actions: {
     ...inspectorHandlers.actions,
     'select-offer': (event, el) => chooseOffer(el.dataset.id),
-    'store-prev': () => { state.storePage = Math.max(0, state.storePage - 1); render(); },
-    'store-next': () => { state.storePage += 1; render(); },
-    'batch-clear': () => { state.batch = new Set(); render(); },
-    'catalog-add': () => { state.pendingMember = null; navigate('catalog'); },
-    'cancel-member': () => { state.pendingMember = null; navigate('store'); },
+    'store-prev': turnPage(-1),
+    'store-next': turnPage(1),
+    'batch-clear': () => setTicks([]),
+    'catalog-add': () => {
+      setBundleTarget(null);
+      navigate('catalog');
+    },
+    'cancel-member': () => {
+      setBundleTarget(null);
+      navigate('store');
+    },
     'add-item': (event, el) => addItem(el.dataset.code),
   },
   inputs: {
     ...inspectorHandlers.inputs,
     'store-search': (event, input) => {
-      state.search = input.value;
-      state.storePage = 0;
+      setSearch(input.value);
       renderPreservingInput(input.id);
     },
   },

@@ -4,8 +4,9 @@ import {
   CATEGORY_COL, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL,
   orderedCategories, readNumber,
 } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { currentCurrency } from '../../session/selectors.mjs';
+import { project } from '../../session/project.mjs';
+import { itemsByCode } from '../../session/catalog.mjs';
+import { categoryFilter, currentTab, ticks } from '../../session/selection.mjs';
 import { offerIndex, variantCount } from '../../session/offerindex.mjs';
 import { errorEntities } from '../../session/checks.mjs';
 import { pageOf } from '../../kit/pager.mjs';
@@ -14,6 +15,7 @@ import {
   esc, fmt, icon, btn, longSelect,
 } from '../../kit/markup.mjs';
 import { PAGE_SIZE, listOffers, footerText } from './offers.mjs';
+import { requestedPage, searchText } from './filters.mjs';
 
 const pill = (cls, text) => `<span class="pill ${cls}">${esc(text)}</span>`;
 
@@ -24,19 +26,21 @@ function amount(text) {
 }
 
 function filterBar(tab) {
-  const rows = tab ? orderedCategories(state.p, tab.root) : [];
+  const rows = tab ? orderedCategories(project(), tab.root) : [];
   const options = [['', 'All categories'], ...rows.map((row) => [String(readNumber(row.c[CATEGORY_COL.ID])), row.c[CATEGORY_COL.NAME]])];
   return '<div class="filterbar">'
     + `<label class="searchbox">${icon('search', 16)}<input id="store-search" type="search" autocomplete="off"`
-    + ` placeholder="Search by name, item code or ID…" aria-label="Search offers" value="${esc(state.search)}"></label>`
-    + longSelect('store-category', options, state.catFilter, { 'aria-label': 'Category' })
+    + ` placeholder="Search by name, item code or ID…" aria-label="Search offers" value="${esc(searchText())}"></label>`
+    + longSelect('store-category', options, categoryFilter(), { 'aria-label': 'Category' })
     + '</div>';
 }
 
-function batchBar() {
-  if (!state.batch.size) return '';
+/** The bar of the bulk tools, while offers are ticked. */
+export function renderBatchBar() {
+  const ticked = ticks();
+  if (!ticked.size) return '';
   return '<div class="batchbar" role="group" aria-label="Ticked offers">'
-    + `<b>${fmt(state.batch.size)} selected</b>`
+    + `<b>${fmt(ticked.size)} selected</b>`
     + btn('Move', 'batch-category', 'quiet mini')
     + btn('Prices ± %', 'batch-prices', 'quiet mini')
     + btn('Create bundle', 'batch-bundle', 'quiet mini')
@@ -44,8 +48,8 @@ function batchBar() {
     + '</div>';
 }
 
-function offerCard(pkg, tab, errors) {
-  const p = state.p;
+function offerCard(pkg, tab, errors, ticked) {
+  const p = project();
   const index = offerIndex(p);
   const components = index.components(pkg);
   const first = components[0];
@@ -62,13 +66,13 @@ function offerCard(pkg, tab, errors) {
     if (readNumber(first.s[PRODUCT_COL.DURATION]) !== 0) sub.push(pill('gold', 'Timed'));
     if (variantCount(p, first) > 1) sub.push(pill('blue', 'Variants'));
   }
-  const ticked = state.batch.has(pkg.id);
-  const selected = pkg.id === state.packageId;
-  return `<div class="offer${selected ? ' selected' : ''}">`
+  // The card of the chosen offer is marked after drawing (`markChosenOffer`),
+  // so that choosing an offer does not draw the list again.
+  return '<div class="offer">'
     + `<label class="offer-select"><input type="checkbox" data-change="batch-tick" data-batch="${esc(pkg.id)}"`
-    + `${ticked ? ' checked' : ''} aria-label="Select ${esc(name)}"></label>`
-    + `<button type="button" class="offer-open" data-action="select-offer" data-id="${esc(pkg.id)}"${selected ? ' aria-current="true"' : ''}>`
-    + thumb(first ? first.s[PRODUCT_COL.ITEM] : null)
+    + `${ticked.has(pkg.id) ? ' checked' : ''} aria-label="Select ${esc(name)}"></label>`
+    + `<button type="button" class="offer-open" data-action="select-offer" data-id="${esc(pkg.id)}">`
+    + thumb(itemsByCode(), first ? first.s[PRODUCT_COL.ITEM] : null)
     + '<span class="offer-info">'
     + `<span class="offer-title">${esc(name)}${flagged ? pill('red', 'Check') : ''}</span>`
     + `<span class="offer-sub">${sub.join(' · ')}</span></span>`
@@ -77,7 +81,7 @@ function offerCard(pkg, tab, errors) {
 }
 
 function emptyList() {
-  const any = state.p.packages.length > 0;
+  const any = project().packages.length > 0;
   const [title, text] = any
     ? ['No offers in this selection', 'Change the tab, category or search term.']
     : ['Build your own Kramo', 'Import all five shop files or add your first catalog item. Live game files are never changed directly.'];
@@ -85,21 +89,40 @@ function emptyList() {
     + `<p class="muted">${esc(text)}</p><div class="row">${btn('Import Kramo', 'import')}${btn('Open catalog', 'catalog-add', 'primary')}</div></div>`;
 }
 
-/** Filter bar, batch bar, caption, cards and footer of the current tab's offers. */
-export function renderOffers() {
-  const tab = currentCurrency();
-  const list = listOffers(state.p, tab?.key, state.catFilter, state.search);
-  const page = pageOf(list.length, state.storePage, PAGE_SIZE);
-  state.storePage = page.page;
+/** The offers of the current tab, category and search, in project order. */
+export const shownOffers = () => listOffers(project(), currentTab()?.key, categoryFilter(), searchText());
+
+/** The page of the list on screen: the one asked for, kept within the pages that exist. */
+export const shownPage = () => pageOf(shownOffers().length, requestedPage(), PAGE_SIZE);
+
+/** The search box and the category filter of the current tab. */
+export const renderFilterBar = () => filterBar(currentTab());
+
+/** Caption, cards and footer of the offers on the page on screen. */
+export function renderOfferPage() {
+  const tab = currentTab();
+  const list = shownOffers();
+  const page = shownPage();
   const errors = errorEntities();
-  const cards = list.slice(page.start, page.end).map((pkg) => offerCard(pkg, tab, errors)).join('');
-  return '<div class="offers-area">'
-    + filterBar(tab)
-    + batchBar()
-    + '<div class="list-label"><span>PRODUCT / CONFIGURATION</span><span>PRICE</span></div>'
+  const ticked = ticks();
+  const cards = list.slice(page.start, page.end).map((pkg) => offerCard(pkg, tab, errors, ticked)).join('');
+  return '<div class="list-label"><span>PRODUCT / CONFIGURATION</span><span>PRICE</span></div>'
     + (cards ? `<div class="offer-list">${cards}</div>` : emptyList())
     + `<div class="list-footer"><span>${esc(footerText(page, list.length))}</span><span class="row">`
     + btn('‹', 'store-prev', 'quiet mini', { disabled: !page.hasPrev, 'aria-label': 'Previous page' })
     + btn('›', 'store-next', 'quiet mini', { disabled: !page.hasNext, 'aria-label': 'Next page' })
-    + '</span></div></div>';
+    + '</span></div>';
+}
+
+/** Marks the card of the chosen offer (or none) in the page. */
+export function markChosenOffer(offerId) {
+  for (const card of document.querySelectorAll('#main .offer.selected')) {
+    card.classList.remove('selected');
+    card.querySelector('.offer-open')?.removeAttribute('aria-current');
+  }
+  if (!offerId) return;
+  const button = document.querySelector(`#main .offer-open[data-id="${CSS.escape(offerId)}"]`);
+  if (!button) return;
+  button.setAttribute('aria-current', 'true');
+  button.closest('.offer')?.classList.add('selected');
 }

@@ -1,16 +1,16 @@
 // The category rail beside the offer list: "All offers" and one entry per
 // category of the current tab (choose it; edit it), with offer counts.
 import { CATEGORY_COL, orderedCategories, readNumber } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { currentCurrency } from '../../session/selectors.mjs';
+import { project } from '../../session/project.mjs';
+import { categoryFilter, currentTab } from '../../session/selection.mjs';
 import { categoryCount } from '../../session/offerindex.mjs';
 import { esc, fmt, icon } from '../../kit/markup.mjs';
 
 export function renderSubcategoryRail() {
-  const p = state.p;
-  const tab = currentCurrency();
+  const p = project();
+  const tab = currentTab();
   const rows = tab ? orderedCategories(p, tab.root) : [];
-  const selected = state.catFilter === '' ? null : readNumber(state.catFilter);
+  const selected = categoryFilter() === '' ? null : readNumber(categoryFilter());
   const entries = rows.map((row) => {
     const id = readNumber(row.c[CATEGORY_COL.ID]);
     const name = row.c[CATEGORY_COL.NAME];

@@ -1,16 +1,16 @@
 // The tab bar above the offer list: one joined pair of buttons per main tab
 // (choose it; edit it), with its offer count and its currency as tooltip.
 import { hasPaymentProfile, orderedRubrics } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
-import { currentCurrency } from '../../session/selectors.mjs';
+import { project } from '../../session/project.mjs';
+import { currentTab } from '../../session/selection.mjs';
 import { tabCount } from '../../session/offerindex.mjs';
 import { esc, fmt, icon, btn } from '../../kit/markup.mjs';
 
 const currencyTip = (tab) => (hasPaymentProfile(tab) ? `Currency: ${tab.label}` : 'Currency not configured');
 
 export function renderRubricBar() {
-  const p = state.p;
-  const current = currentCurrency();
+  const p = project();
+  const current = currentTab();
   const tabs = orderedRubrics(p).map((tab) => {
     const active = tab === current;
     const key = esc(tab.key);

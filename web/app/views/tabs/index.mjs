@@ -3,7 +3,7 @@
 import {
   CATEGORY_COL, hasPaymentProfile, orderedCategories, orderedRubrics, readNumber,
 } from '../../../core.mjs';
-import { state } from '../../session/state.mjs';
+import { project } from '../../session/project.mjs';
 import { tabCount, categoryCount } from '../../session/offerindex.mjs';
 import {
   esc, fmt, icon, btn, head,
@@ -30,7 +30,7 @@ function categoryLine(tab, row, index, count) {
   return '<div class="manager-category">'
     + `<button type="button" class="category-link row" data-action="category-open" data-category="${id}" data-key="${esc(tab.key)}">`
     + `<span class="category-position">${index + 1}</span>`
-    + `<span><b>${esc(name)}</b><br><small class="muted">ID ${esc(row.c[CATEGORY_COL.ID])} · ${fmt(categoryCount(state.p, id))} offers</small></span></button>`
+    + `<span><b>${esc(name)}</b><br><small class="muted">ID ${esc(row.c[CATEGORY_COL.ID])} · ${fmt(categoryCount(project(), id))} offers</small></span></button>`
     + '<div class="category-tools">'
     + btn('↑', 'category-order', 'quiet mini', { ...ref, 'data-step': -1, 'aria-label': `Move ${name} up`, disabled: index === 0 })
     + btn('↓', 'category-order', 'quiet mini', { ...ref, 'data-step': 1, 'aria-label': `Move ${name} down`, disabled: index === count - 1 })
@@ -41,7 +41,7 @@ function categoryLine(tab, row, index, count) {
 }
 
 function tabCard(tab, index, count) {
-  const p = state.p;
+  const p = project();
   const rows = orderedCategories(p, tab.root);
   const offers = tabCount(p, tab.key);
   const lines = rows.length
@@ -62,7 +62,7 @@ function tabCard(tab, index, count) {
 }
 
 export function renderCategories() {
-  const tabs = orderedRubrics(state.p);
+  const tabs = orderedRubrics(project());
   return head('SHOP STRUCTURE', 'Tabs & categories',
     'Main tabs, separate categories and their shop display order. Applied changes are saved automatically.',
     btn(`${icon('plus', 16)} Main tab`, 'rubric-add', 'primary'))

@@ -7,13 +7,15 @@ import {
   addVariant, assertRemovableComponent, assertRemovableVariant, deleteOffer as dropOffer, duplicatePackage,
   readNumber, removeComponent as dropComponent, removeVariant as dropVariant, resetOptions as clearOptions,
 } from '../../../../core.mjs';
-import { state } from '../../../session/state.mjs';
-import { commit, hasDirtyGuard } from '../../../session/history.mjs';
-import { offerIndex } from '../../../session/offerindex.mjs';
+import { commit, project } from '../../../session/project.mjs';
+import {
+  selectOffer, selectProduct, selectedProductId, setBundleTarget,
+} from '../../../session/selection.mjs';
 import { confirm } from '../../../kit/dialogs.mjs';
-import { navigate, render } from '../../../registry.mjs';
+import { leaveGuard, navigate, render } from '../../../registry.mjs';
 import { inspected } from './panel.mjs';
-import { inspectorForm, markDirty } from './draft.mjs';
+import { inspectorForm } from './draft.mjs';
+import { formChanged } from './delivery.mjs';
 
 const SEED_QUESTION = 'Changing the slot count resets seed codes to 254. Continue?';
 
@@ -27,13 +29,6 @@ function shown() {
   return view.pkg && view.product ? view : null;
 }
 
-/** Selects an offer and a product of it (its first component when none is given) and draws. */
-function select(packageId, productId) {
-  const pkg = byId(state.p.packages, packageId);
-  state.packageId = pkg ? pkg.id : '';
-  state.productId = productId ?? (pkg ? offerIndex(state.p).components(pkg)[0]?.id ?? '' : '');
-  render();
-}
 
 /** When the control the user acted on is gone after a change, the focus moves to `selector`. */
 function keepFocusNear(selector) {
@@ -42,68 +37,71 @@ function keepFocusNear(selector) {
   document.querySelector(selector)?.focus({ preventScroll: true });
 }
 
-export function duplicateOffer() {
-  if (!hasDirtyGuard()) return;
+export async function duplicateOffer() {
+  if (!(await leaveGuard())) return;
   const view = shown();
   if (!view) return;
   const copy = commit(`Duplicate: ${offerName(view.pkg)}`, (p) => duplicatePackage(p, byId(p.packages, view.pkg.id)));
-  select(copy.id);
+  selectOffer(copy.id);
 }
 
 export async function deleteOffer() {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const view = inspected();
   if (!view.pkg) return;
   const name = offerName(view.pkg);
   const question = `Delete \u201c${name}\u201d? Related products are removed only when unused by other offers. You can undo this change.`;
   if (!(await confirm('Delete offer', question, 'Delete'))) return;
   commit(`Delete offer: ${name}`, (p) => dropOffer(p, view.pkg.id));
-  select('');
+  selectOffer('');
+  render();
   keepFocusNear('.offer-open, #store-search');
 }
 
-export function addVariantAction() {
-  if (!hasDirtyGuard()) return;
+export async function addVariantAction() {
+  if (!(await leaveGuard())) return;
   const view = shown();
   if (!view) return;
   const variant = commit('New variant', (p) => addVariant(p, byId(p.products, view.product.id)));
-  select(view.pkg.id, variant.id);
+  selectOffer(view.pkg.id, variant.id);
 }
 
 export async function removeVariantAction() {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const view = shown();
   if (!view) return;
-  assertRemovableVariant(state.p, view.pkg, view.product);
+  assertRemovableVariant(project(), view.pkg, view.product);
   if (!(await confirm('Remove variant', `Delete variant #${view.product.s[P.NUMBER]}?`, 'Remove'))) return;
   commit('Remove variant', (p) => dropVariant(p, view.pkg.id, view.product.id));
-  select(view.pkg.id);
+  selectOffer(view.pkg.id);
+  render();
   keepFocusNear('#variant-select, [data-action="add-variant"]');
 }
 
 /** "+ Bundle" and "Add component": the next catalog pick joins this offer. */
-export function addMember() {
-  if (!hasDirtyGuard()) return;
+export async function addMember() {
+  if (!(await leaveGuard())) return;
   const view = shown();
   if (!view) return;
-  state.pendingMember = view.pkg.id;
+  setBundleTarget(view.pkg.id);
   navigate('catalog');
 }
 
 export async function removeMember() {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const view = shown();
   if (!view) return;
   assertRemovableComponent(view.components.length);
   const question = `Remove ${productName(view.product)} from the bundle? The total price will not change automatically.`;
   if (!(await confirm('Remove component', question, 'Remove'))) return;
   commit('Remove bundle component', (p) => dropComponent(p, view.pkg.id, view.product.id));
-  select(view.pkg.id);
+  selectOffer(view.pkg.id);
+  render();
   keepFocusNear('#member-select, [data-action="add-variant"]');
 }
 
 export async function resetOptions() {
-  if (!hasDirtyGuard()) return;
+  if (!(await leaveGuard())) return;
   const view = shown();
   if (!view) return;
   const name = productName(view.product);
@@ -111,17 +109,16 @@ export async function resetOptions() {
     + 'Price and delivery fields will be preserved.';
   if (!(await confirm('Reset options', question, 'Reset'))) return;
   commit(`Reset options: ${name}`, (p) => clearOptions(p, view.product.id));
-  select(view.pkg.id, view.product.id);
 }
 
 /** The component and variant selects: another product of the offer, after the guard. */
-export function chooseProduct(event, select) {
-  if (!hasDirtyGuard()) {
-    select.value = state.productId;
+export async function chooseProduct(event, select) {
+  const wanted = select.value;
+  if (!(await leaveGuard())) {
+    select.value = selectedProductId();
     return;
   }
-  state.productId = select.value;
-  render();
+  selectProduct(wanted);
 }
 
 // ------------------------------------------------------------ form shortcuts
@@ -135,26 +132,26 @@ export function changeMode(event, select) {
   } else {
     duration.value = '0';
   }
-  markDirty();
+  formChanged();
 }
 
 export function setDuration(event, button) {
   control('mode').value = 'time';
   control('duration').value = String(Number(button.dataset.seconds));
-  markDirty();
+  formChanged();
 }
 
 const isSeed = (text) => /^[0-9]+$/.test(text) && Number(text) < OPEN_SLOT;
 
-export function changeSockets(event, select) {
+export async function changeSockets(event, select) {
   const fields = SOCKET_NAMES.map(control);
-  if (fields.some((input) => isSeed(input.value)) && !window.confirm(SEED_QUESTION)) {
+  const count = Number(select.value);
+  if (fields.some((input) => isSeed(input.value)) && !(await confirm('Socket seed codes', SEED_QUESTION, 'Continue'))) {
     select.value = String(fields.filter((input) => readNumber(input.value) !== NO_SLOT).length);
     return;
   }
-  const count = Number(select.value);
   fields.forEach((input, i) => { input.value = String(i < count ? OPEN_SLOT : NO_SLOT); });
-  markDirty();
+  formChanged();
 }
 
 /** "Select allowed" and "Clear Excellent": every Excellent box that is not disabled. */
@@ -164,5 +161,5 @@ export function tickExcellent(on) {
   for (const box of form.querySelectorAll('.ex-options input[type="checkbox"]')) {
     if (!box.disabled) box.checked = on;
   }
-  markDirty();
+  formChanged();
 }

@@ -3,6 +3,7 @@
 import {
   DAY, INT_MAX, PRODUCT_COL as P, SOCKET_NAMES, maskOf, readNumber,
 } from '../../../../core.mjs';
+import { project } from '../../../session/project.mjs';
 import { categoryRows } from '../../../session/selectors.mjs';
 import {
   esc, attrs, btn, field, selectField, longSelect,
@@ -35,7 +36,7 @@ function collapsed(id, summary, body) {
 
 /** Category rows of every tab, keeping a stored category that none of them is. */
 function categoryChoices(stored) {
-  const rows = categoryRows();
+  const rows = categoryRows(project());
   const found = rows.find(([id]) => readNumber(id) === readNumber(stored));
   if (found) return { rows, selected: found[0] };
   return { rows: [...rows, [String(stored), `? / Category ${stored} (not in any tab)`]], selected: String(stored) };

@@ -5,8 +5,9 @@ import {
   IBS_PRODUCT_COL as CP, PRODUCT_COL as P,
   getReferences, hasGiftColumn, productVariants, readNumber, storedValues,
 } from '../../../../core.mjs';
-import { state } from '../../../session/state.mjs';
-import { selectedPackage, selectedProduct } from '../../../session/selectors.mjs';
+import { project } from '../../../session/project.mjs';
+import { activeCatalog, itemsByCode } from '../../../session/catalog.mjs';
+import { selectedPackage, selectedProduct } from '../../../session/selection.mjs';
 import { offerIndex } from '../../../session/offerindex.mjs';
 import { currentIssues } from '../../../session/checks.mjs';
 import { thumb } from '../../../kit/thumb.mjs';
@@ -24,15 +25,12 @@ const SHOWN_ISSUES = 4;
 /**
  * The product the inspector edits: the selected product when its group is
  * referenced by the offer (any variant of a component), else the first
- * component; `productId` follows it.
+ * component (the selection keeps itself so; this only reads it).
  */
 export function inspectedProduct(pkg) {
   const groups = new Set(getReferences(pkg).map((r) => r.group));
   const chosen = selectedProduct();
-  const product = chosen && groups.has(readNumber(chosen.s[P.GROUP]))
-    ? chosen : offerIndex(state.p).components(pkg)[0];
-  state.productId = product ? product.id : '';
-  return product;
+  return chosen && groups.has(readNumber(chosen.s[P.GROUP])) ? chosen : offerIndex(project()).components(pkg)[0];
 }
 
 /** The selected offer and its inspected product with what the panel and the actions need to know. */
@@ -40,7 +38,7 @@ export function inspected() {
   const pkg = selectedPackage();
   const product = pkg ? inspectedProduct(pkg) : undefined;
   if (!pkg || !product) return { pkg, product };
-  const components = offerIndex(state.p).components(pkg);
+  const components = offerIndex(project()).components(pkg);
   return {
     pkg,
     product,
@@ -80,15 +78,15 @@ function head() {
 
 /** The item's section and index: from the catalog item, else from the code. */
 function sectionIndex(code) {
-  const item = state.itemsByCode.get(code);
+  const item = itemsByCode().get(code);
   return item ? `${item.section}:${item.index}` : `${Math.floor(code / 512)}:${code % 512}`;
 }
 
 function preview(product) {
   const code = readNumber(product.s[P.ITEM]);
-  const item = state.itemsByCode.get(code);
+  const item = itemsByCode().get(code);
   return '<div class="inspector-preview">'
-    + thumb(code, 'item-hero')
+    + thumb(itemsByCode(), code, 'item-hero')
     + `<div><span class="pill gold">${esc(sectionIndex(code))}</span>`
     + `<h3>${esc(item ? item.name : product.c[CP.NAME])}</h3>`
     + `<p class="mono muted">Item ${esc(product.s[P.ITEM])} · ${esc(product.s[P.GROUP])}:${esc(product.s[P.NUMBER])}</p></div>`
@@ -108,7 +106,7 @@ function componentBlock({ product, components, bundle, base }) {
       + btn('Remove component', 'remove-member', 'secondary mini danger')
       + '</div></div>';
   }
-  const variants = productVariants(state.p, product);
+  const variants = productVariants(project(), product);
   const select = variants.length > 1
     ? '<label class="field form-row"><span>Price / quantity variant</span><select id="variant-select">'
       + selectOptions(variants.map((row) => [row.id,
@@ -154,11 +152,11 @@ export function renderInspector() {
       product: view.product,
       bundle: view.bundle,
       values,
-      choices: optionChoices(state.catalog, state.itemsByCode, view.product),
+      choices: optionChoices(activeCatalog(), itemsByCode(), view.product),
       issues: issueMessages(view.pkg, view.product),
       stop: fromDraft ? applyStop() : '',
-      note: noteFor(view.pkg, view.product),
+      note: noteFor(project(), view.pkg, view.product),
       dirty: fromDraft,
-      giftColumn: hasGiftColumn(state.p),
+      giftColumn: hasGiftColumn(project()),
     }));
 }

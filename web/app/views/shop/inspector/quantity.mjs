@@ -2,10 +2,11 @@
 // server Qtd of the edited variant, prepared in the form (nothing is
 // committed until Apply).
 import { IBS_PRODUCT_COL as CP, PRODUCT_COL as P, clone, setDisplayAndQtd } from '../../../../core.mjs';
-import { selectedProduct } from '../../../session/selectors.mjs';
+import { selectedProduct } from '../../../session/selection.mjs';
 import { esc } from '../../../kit/markup.mjs';
 import { toast, modal, closeModal } from '../../../kit/dialogs.mjs';
-import { enteredValues, inspectorForm, markDirty } from './draft.mjs';
+import { enteredValues, inspectorForm } from './draft.mjs';
+import { formChanged } from './delivery.mjs';
 
 const TITLE = 'Set display quantity and server Qtd';
 const PREPARED = 'Display quantity and server Qtd prepared. Click Apply changes. In-game stack delivery still needs a test.';
@@ -28,7 +29,7 @@ export function prepareQuantity(value) {
   setDisplayAndQtd(copy, value);
   form.elements.quantity.value = copy.c[CP.AMOUNT];
   form.elements.durability.value = copy.s[P.QTD];
-  markDirty();
+  formChanged();
   toast(PREPARED, 'warning');
 }
 
