@@ -85,7 +85,7 @@ export async function importCatalogFiles(list) {
     await yieldToPage();
     const { files, ignored } = recognisedFiles(picked);
     result = importCatalog(await readFiles(files), state.catalog);
-    result.ignored = [...ignored, ...result.ignored];
+    result.ignored = [...ignored, ...result.ignored].sort((a, b) => a.name.localeCompare(b.name, 'en'));
   } finally {
     status();
   }
