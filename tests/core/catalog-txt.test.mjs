@@ -19,7 +19,7 @@ const names = (dir = FOLDER) => readdirSync(dir).sort().flatMap((entry) => (stat
   ? names(join(dir, entry)) : [relative(FOLDER, join(dir, entry))]));
 const fixture = (name) => file(name, readFileSync(join(FOLDER, name), 'utf8'));
 
-test('a server item folder in the TXT layouts: what each file gives, what is passed over and why', () => {
+test('a server item folder in the TXT layouts: what each file gives (and which columns it passes over), what is passed over and why', () => {
   const picked = sortCatalogFiles(names());
   assert.deepEqual(picked.ignored, [
     { name: 'Item/Item.bmd', reason: 'only Item.xml and Item.txt are read' },
@@ -32,7 +32,7 @@ test('a server item folder in the TXT layouts: what each file gives, what is pas
   assert.deepEqual(BUILT_IN, before, 'the catalog in force is left as it was');
   assert.deepEqual(ignored, []);
   assert.deepEqual(read.map((f) => `${f.name}: ${f.detail}`), [
-    'Item/Item.txt: 8 items in 3 sections',
+    'Item/Item.txt: 8 items in 3 sections; columns not read: Slot, HaveSerial, DropItem, Level, DamageMin, DamageMax, AttackSpeed, MagicDamageRate, ReqLevel, ReqStrength, ReqDexterity, ReqEnergy, ReqVitality, ReqLeadership, None, Serial, Drop, Defense, SuccessfulBlocking, Value',
     'Item/ItemStack.txt: stack sizes for 3 items',
     'Item/ItemOption.txt: option lists for 7 items from 8 rules',
     'Item/SocketItemType.txt: socket counts for 2 items',

@@ -326,7 +326,7 @@ describe('a server item folder in the TXT layouts', () => {
       await body.waitFor();
       assert.match(await body.innerText(), /^8 items in the new catalog\./);
       assert.deepEqual(await dialog(page).locator('details.catalog-files').first().locator('li').allInnerTexts(), [
-        'Item/Item.txt: 8 items in 3 sections',
+        'Item/Item.txt: 8 items in 3 sections; columns not read: Slot, HaveSerial, DropItem, Level, DamageMin, DamageMax, AttackSpeed, MagicDamageRate, ReqLevel, ReqStrength, ReqDexterity, ReqEnergy, ReqVitality, ReqLeadership, None, Serial, Drop, Defense, SuccessfulBlocking, Value',
         'Item/ItemStack.txt: stack sizes for 3 items',
         'Item/ItemOption.txt: option lists for 7 items from 8 rules',
         'Item/SocketItemType.txt: socket counts for 2 items',

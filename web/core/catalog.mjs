@@ -235,11 +235,14 @@ function readItems(file, { base, Parser }) {
 
 function readItemsTxt(file, ctx) {
   const images = imagesOf(ctx.base);
-  const { items, sections, overlap } = readItemTxt(file, ctx.base);
+  const {
+    items, sections, overlap, notRead,
+  } = readItemTxt(file, ctx.base);
   ctx.stackColumn = overlap;
+  // The columns passed over are named: a misspelt column would otherwise leave its attribute 0 unnoticed.
   return {
     table: { items: items.map((it) => withPicture(it, images)), sections, overlapSource: `Imported Item.txt: ${file.name} (not a live-server check)` },
-    detail: `${count(items.length, 'item')} in ${count(sections.length, 'section')}`,
+    detail: `${count(items.length, 'item')} in ${count(sections.length, 'section')}${notRead.length ? `; columns not read: ${notRead.join(', ')}` : ''}`,
   };
 }
 
