@@ -5,17 +5,18 @@
 //
 //   node catalog/generate.mjs [reference-config folder]
 //
-// Item.xml, SocketItemType.xml and 380ItemType.txt are read by the same import as
-// an operator's own files; the older TXT tables are converted first
-// (reference-tables.mjs). The output is deterministic: running it again on the same
-// files reproduces web/catalog.json byte for byte.
+// Every file of the set is read by the same import as an operator's own files,
+// the XML ones and the older TXT tables alike (reference-tables.mjs); only the
+// socket seeds, which the import does not read, come from their TXT reader
+// directly. The output is deterministic: running it again on the same files
+// reproduces web/catalog.json byte for byte.
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { join, dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { DOMParser } from '@xmldom/xmldom';
 import { importCatalog, bareAmpersandIndexes } from '../web/core/catalog.mjs';
 import { decodeBytes } from '../web/core/encoding.mjs';
-import { optionRulesToXml, setTypesToXml, setNamesToXml, socketSeeds } from './reference-tables.mjs';
+import { TXT_TABLES, referenceTables } from './reference-tables.mjs';
 import { compareWithReferenceFigures } from './telling-rows.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
@@ -25,11 +26,11 @@ const OUT = join(ROOT, 'web', 'catalog.json');
 
 const PATHS = {
   item: 'Item/Item.xml',
-  options: 'Item/ItemOption.txt',
+  options: TXT_TABLES.options,
   sockets: 'Item/Socket - Settings/SocketItemType.xml',
-  seeds: 'Item/Socket - Settings/SocketItemOption.txt',
-  setTypes: 'Item/SetItem - Settings/SetItemType.txt',
-  setNames: 'Item/SetItem - Settings/SetItemOption.txt',
+  seeds: TXT_TABLES.seeds,
+  setTypes: TXT_TABLES.setTypes,
+  setNames: TXT_TABLES.setNames,
   item380: 'Item/380 Items - Setting/380ItemType.txt',
 };
 
@@ -37,11 +38,10 @@ const PATHS = {
 export const hasReferenceSet = (config) => existsSync(join(config, PATHS.item));
 
 // Each file decoded as the client decodes it: strict UTF-8, else the fallback code page.
-function readFile(config, key, log) {
-  const path = join(config, PATHS[key]);
-  const { text, encoding, bom } = decodeBytes(readFileSync(path));
-  if (encoding !== 'utf-8') log(`  ${PATHS[key]}: not valid UTF-8, decoded as ${encoding} (the client's fallback).`);
-  if (bom) log(`  ${PATHS[key]}: byte-order mark dropped.`);
+function readFile(config, name, log) {
+  const { text, encoding, bom } = decodeBytes(readFileSync(join(config, name)));
+  if (encoding !== 'utf-8') log(`  ${name}: not valid UTF-8, decoded as ${encoding} (the client's fallback).`);
+  if (bom) log(`  ${name}: byte-order mark dropped.`);
   return text;
 }
 
@@ -61,31 +61,30 @@ function repairAmpersands(text, name, log) {
 
 /**
  * The files and base catalog that the built-in catalog is imported from: the
- * reference set decoded and repaired, its TXT tables converted.
+ * reference set decoded, Item.xml repaired, the seeds read into the base.
  */
 export function referenceImport(config, log = () => {}) {
-  const read = (key) => readFile(config, key, log);
-  const item = repairAmpersands(read('item'), PATHS.item, log);
-  const itemFile = { name: PATHS.item, text: item.text };
-  const base = { version: 1, seeds: socketSeeds(read('seeds'), PATHS.seeds) };
-  // Item codes first: the option rules are expanded over the codes that exist.
-  const codes = importCatalog([itemFile], base, { DOMParser }).catalog.items.map((it) => it.code);
-  const options = optionRulesToXml(read('options'), codes, PATHS.options);
+  const read = (name) => readFile(config, name, log);
+  const item = repairAmpersands(read(PATHS.item), PATHS.item, log);
+  const tables = referenceTables(read);
   const files = [
-    itemFile,
-    { name: 'Item/ItemOption.txt (converted)/ItemOption.xml', text: options.xml },
-    { name: PATHS.sockets, text: read('sockets') },
-    { name: 'Item/SetItem - Settings/SetItemType.txt (converted)/SetItemType.xml', text: setTypesToXml(read('setTypes'), PATHS.setTypes) },
-    { name: 'Item/SetItem - Settings/SetItemOption.txt (converted)/SetItemOption.xml', text: setNamesToXml(read('setNames'), PATHS.setNames) },
-    { name: PATHS.item380, text: read('item380') },
+    { name: PATHS.item, text: item.text },
+    tables.files[0],
+    { name: PATHS.sockets, text: read(PATHS.sockets) },
+    tables.files[1],
+    tables.files[2],
+    { name: PATHS.item380, text: read(PATHS.item380) },
   ];
-  return { files, base, repaired: item.repaired, rules: options.rules };
+  return {
+    files, base: { version: 1, seeds: tables.seeds }, repaired: item.repaired, rules: tables.rules,
+  };
 }
 
 /** The built-in catalog from the reference set in `config`, and its JSON text as written. */
 export function buildCatalog(config, log = () => {}) {
   const { files, base, repaired, rules } = referenceImport(config, log);
-  const { catalog: imported, warnings } = importCatalog(files, base, { DOMParser });
+  // An option number without one of our names stops the build: the built-in catalog names every option.
+  const { catalog: imported, warnings } = importCatalog(files, base, { DOMParser, strictOptionNames: true });
   for (const w of warnings) log(`  warning: ${w}`);
 
   // Every item gets an icon: the pictogram of its kind (icons/kinds.mjs), drawn by the build.

@@ -23,6 +23,7 @@ export * from './core/tabs.mjs';       // main tabs and categories
 export * from './core/options.mjs';    // item option labels and capabilities
 export * from './core/checks.mjs';     // structural checks
 export * from './core/catalog.mjs';    // catalog import from server configuration files
+export * from './core/catalogfit.mjs'; // how many products disagree with the catalog in use
 // Readers shared with the client: the one reader of a column's number, the
 // one item-code index (the first item of a code wins, as a search of the
 // catalog's items finds it), and the row lookups the editing rules use.

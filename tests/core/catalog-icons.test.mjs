@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { execFileSync } from 'node:child_process';
 import { encodeWebpLossless, prefixOf, codeLengths } from '../../catalog/icons/webp-lossless.mjs';
 import { iconSize, drawPictogram, tintOf } from '../../catalog/icons/render.mjs';
-import { iconKind, KINDS } from '../../catalog/icons/kinds.mjs';
+import { iconKind, KINDS } from '../../web/core/iconkinds.mjs';
 import { PICTOGRAMS } from '../../catalog/icons/pictograms.mjs';
 
 function decode(webp) {

@@ -65,7 +65,7 @@ test('a whole configuration set replaces every table and carries version and see
     },
     {
       code: 3, section: 0, index: 3, name: '3', durability: 27, magicDurability: 0, skill: 20, option: 0,
-      width: 1, height: 1, kindA: 0, kindB: 0, classes: ['MG'], itemOverlap: null,
+      width: 1, height: 1, kindA: 0, kindB: 0, classes: ['MG'], itemOverlap: null, image: 'assets/kind-sword.webp',
     },
     {
       code: 7181, section: 14, index: 13, name: 'Jewel of Bless', durability: 0, magicDurability: 0, skill: 0, option: 0,
@@ -100,11 +100,11 @@ test('partial imports build on the catalog in force', async (t) => {
     assert.equal(catalog.source, '380ItemType.txt');
   });
 
-  await t.test('Item.xml alone keeps the option rules, warns, and finds icons by code', () => {
+  await t.test('Item.xml alone keeps the option rules, warns, and finds icons by code (new codes: their kind\'s picture)', () => {
     const { catalog, warnings } = run(only('Item/Item.xml'));
     assert.deepEqual(warnings, ['You replaced Item.xml without ItemOption.xml. Option rules were retained from the previous catalog.']);
     assert.deepEqual(catalog.options, BASE.options);
-    assert.deepEqual(catalog.items.map((it) => [it.code, it.image]), [[0, 'assets/0.webp'], [3, undefined], [7181, 'assets/7181.webp']]);
+    assert.deepEqual(catalog.items.map((it) => [it.code, it.image]), [[0, 'assets/0.webp'], [3, 'assets/kind-sword.webp'], [7181, 'assets/7181.webp']]);
   });
 
   await t.test('empty socket, set and 380 files empty their tables', () => {

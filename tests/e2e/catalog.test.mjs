@@ -14,10 +14,11 @@ import {
   withHost, openStudio, toastWith, readWorkspace, saved,
 } from './shell-helpers.mjs';
 import {
-  SHOP, dialog, dialogChoice, importFolder, selection, seriousViolations,
+  SHOP, dialog, dialogChoice, importFolder, selection, seriousViolations, writeGeneratedShop,
 } from './shop-helpers.mjs';
 
 const FIXTURES = join(resolve(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures'), 'catalog-import');
+const TXT_FOLDER = join(FIXTURES, '..', 'catalog-txt');
 
 let work;
 let browser;
@@ -218,23 +219,30 @@ describe('catalog import', () => {
       assert.equal((await dialog(page).locator('.dialog-body').innerText()).trim(), [
         '4 items in the new catalog. The project and existing offers will not be automatically rewritten.',
         'You replaced Item.xml without ItemOption.xml. Option rules were retained from the previous catalog.',
+        'Files read (1)\nItem/Item.xml: 4 items in 2 sections\nFiles ignored (2)',
         'The new rules are stored in the .mvkramo project. Existing images are matched by item code.',
       ].join('\n\n'));
+      // The files passed over, with the reason, behind their summary.
+      await dialog(page).locator('summary', { hasText: 'Files ignored (2)' }).click();
+      assert.deepEqual(await dialog(page).locator('details.catalog-files').nth(1).locator('li').allInnerTexts(), [
+        'Item/Monster.xml: not one of the item files the catalog is built from',
+        'notes.txt: not one of the item files the catalog is built from',
+      ]);
       await dialogChoice(page, 'cancel').click();
       await pick('catalog-files', join(work, '380ItemType.txt'));
       await dialog(page).filter({ hasText: '2,984 items in the new catalog.' }).waitFor();
       await dialogChoice(page, 'close').click();
       assert.deepEqual(await pageState(page), { page: 0, items: 2984, override: false });
 
-      // Use configuration: one undo step; icons are matched by code, new codes have none.
+      // Use configuration: one undo step; icons are matched by code, a new code shows the picture of its kind.
       await pick('catalog-folder', join(FIXTURES, 'warned'));
       await dialogChoice(page, 'use').click();
       await toastWith(page, 'Catalog and rules updated.').waitFor();
       assert.equal(await headLine(page), '4 items • Artwork and rules from your supplied archive.');
       assert.deepEqual(await cardNames(page), ['Kris', 'Rune Blade', 'Practice Blade', 'Jewel of Bless']);
       assert.equal(await card(page, 'Rune Blade').locator('img').getAttribute('src'), 'assets/10.webp');
-      assert.equal(await card(page, 'Practice Blade').locator('img').count(), 0);
-      assert.equal(await card(page, 'Practice Blade').locator('.catalog-image svg').count(), 1);
+      assert.equal(await card(page, 'Practice Blade').locator('img').getAttribute('src'), 'assets/kind-sword.webp');
+      assert.equal(await card(page, 'Practice Blade').locator('img').evaluate((img) => img.decode().then(() => img.naturalWidth)), 160);
       assert.deepEqual(await page.locator('#catalog-section option').allInnerTexts(), ['All sections', '0 · Blades', '14 · Jewels']);
       await saved(page);
       const stored = (await readWorkspace(host)).project;
@@ -277,6 +285,86 @@ describe('catalog import', () => {
       await saved(page);
       const reset = (await readWorkspace(host)).project;
       assert.deepEqual([('catalogOverride' in reset), reset.audit.at(-1).action], [false, 'Restore original catalog']);
+      assert.deepEqual(page.pageErrors, []);
+    });
+  });
+});
+
+describe('a server item folder in the TXT layouts', () => {
+  test('many products disagree: the Validation view says so and leads to the import; the TXT folder imported, its items shown, the errors gone', async () => {
+    const shop = await writeGeneratedShop(join(work, 'jewels'), 12);
+    await withHost(async (host) => {
+      const page = await openStudio(browser, host);
+      await importFolder(page, shop);
+      // Every product a Jewel of Bless with Skill and Luck, which the built-in catalog does not allow.
+      await page.evaluate(async () => {
+        const { commit } = await import('./app/session/project.mjs');
+        const { own } = await import('./core.mjs');
+        commit('Jewels with skill and luck', (p) => {
+          for (const product of [...p.products]) {
+            const row = own(p, 'products', product);
+            Object.assign(row.s, { 3: '7181', 5: '1', 6: '1' });
+            row.c[13] = '7181';
+          }
+          for (const pkg of [...p.packages]) own(p, 'packages', pkg).c[20] = '7181';
+        });
+      });
+      const catalogErrors = () => page.evaluate(async () => {
+        const { currentIssues } = await import('./app/session/checks.mjs');
+        return currentIssues().filter((issue) => / is not allowed for Jewel of Bless in the loaded catalog\.$/.test(issue.msg)).length;
+      });
+      assert.equal(await catalogErrors(), 24);
+
+      await page.locator('#nav [data-view="check"]').click();
+      const hint = page.locator('.catalog-hint');
+      assert.match((await hint.innerText()).trim(), /^12 of 12 products disagree with the item catalog in use \(24 catalog errors, 0 items not in the catalog\)\. If your server's items differ from it, import the server's Item folder \(XML or TXT files\) in the Item catalog: the checks then follow your items\./);
+      for (const theme of ['dark', 'light']) {
+        if (theme === 'light') await page.locator('#theme-toggle').click();
+        assert.deepEqual(await seriousViolations(page), [], `validation view with the catalog hint, ${theme}`);
+      }
+      await page.screenshot({ path: join(artifactsDir, 'checks-catalog-hint.png') });
+      await page.locator('#theme-toggle').click();
+      await hint.locator('[data-action="checks-catalog"]').click();
+      assert.equal((await selection(page)).view, 'catalog');
+
+      await page.locator('#catalog-folder').setInputFiles(TXT_FOLDER);
+      const body = dialog(page).locator('.dialog-body');
+      await body.waitFor();
+      assert.match(await body.innerText(), /^8 items in the new catalog\./);
+      assert.deepEqual(await dialog(page).locator('details.catalog-files').first().locator('li').allInnerTexts(), [
+        'Item/Item.txt: 8 items in 3 sections; columns not read: Slot, HaveSerial, DropItem, Level, DamageMin, DamageMax, AttackSpeed, MagicDamageRate, ReqLevel, ReqStrength, ReqDexterity, ReqEnergy, ReqVitality, ReqLeadership, None, Serial, Drop, Defense, SuccessfulBlocking, Value',
+        'Item/ItemStack.txt: stack sizes for 3 items',
+        'Item/ItemOption.txt: option lists for 7 items from 8 rules',
+        'Item/SocketItemType.txt: socket counts for 2 items',
+        'Item/SetItem/SetItemType.txt: ancient sets for 2 items',
+        'Item/SetItem/SetItemOption.txt: 2 set names',
+        'Item/380ItemType.txt: 2 items with the 380 option',
+      ]);
+      await dialog(page).locator('summary', { hasText: 'Files ignored (2)' }).click();
+      assert.deepEqual(await dialog(page).locator('details.catalog-files').nth(1).locator('li').allInnerTexts(), [
+        'Item/Item.bmd: only Item.xml and Item.txt are read',
+        'Item/SocketItemOption.txt: not one of the item files the catalog is built from',
+      ]);
+      for (const theme of ['dark', 'light']) {
+        if (theme === 'light') await page.locator('#theme-toggle').evaluate((el) => el.click());
+        assert.deepEqual(await seriousViolations(page), [], `import dialog listing the files, ${theme}`);
+      }
+      await page.screenshot({ path: join(artifactsDir, 'catalog-import-txt.png') });
+      await dialogChoice(page, 'use').click();
+      await toastWith(page, 'Catalog and rules updated.').waitFor();
+
+      assert.equal(await headLine(page), '8 items • Artwork and rules from your supplied archive.');
+      assert.deepEqual(await cardNames(page), ['Kris', 'Short Sword', 'Custom Blade', 'Bronze Helm', "Operator's Hood", 'Jewel of Bless', 'Jewel of Soul', "Operator's Token"]);
+      assert.equal(await card(page, 'Jewel of Bless').locator('img').getAttribute('src'), 'assets/7181.webp');
+      assert.equal(await card(page, 'Custom Blade').locator('img').getAttribute('src'), 'assets/kind-sword.webp');
+      assert.deepEqual(await page.locator('#catalog-section option').allInnerTexts(), ['All sections', '0 · Swords', '7 · Helms', '14 · Jewels & Misc']);
+      await page.locator('.catalog-card img').evaluateAll((imgs) => Promise.all(imgs.map((img) => img.decode())));
+      await page.screenshot({ path: join(artifactsDir, 'catalog-txt.png') });
+
+      assert.equal(await catalogErrors(), 0);
+      await page.locator('#nav [data-view="check"]').click();
+      assert.equal(await hint.count(), 0);
+      assert.doesNotMatch(await page.locator('#main').innerText(), /is not allowed for/);
       assert.deepEqual(page.pageErrors, []);
     });
   });

@@ -1,56 +1,163 @@
 // Catalog import: builds a new item catalog from a server's own configuration
-// files (Item.xml, ItemOption.xml, SocketItemType.xml, SetItemType.xml,
-// SetItemOption.xml, 380ItemType.txt), starting from the catalog in force and
-// replacing only the tables whose file was given. Pure: the XML parser is the
-// platform's DOMParser, or the one passed in (node has none).
+// files, starting from the catalog in force and replacing only the tables whose
+// file was given. Each kind of file comes in the XML layout (Item.xml,
+// ItemOption.xml, SocketItemType.xml, SetItemType.xml, SetItemOption.xml) or in
+// the TXT layout older servers use (Item.txt, ItemOption.txt, SocketItemType.txt,
+// SetItemType.txt, SetItemOption.txt, read by catalogtxt.mjs); 380ItemType.txt
+// and ItemStack.txt are TXT only. Pure: the XML parser is the platform's
+// DOMParser, or the one passed in (node has none).
+import { CLASS_CODES } from './itemclasses.mjs';
+import { iconKind, kindPicture } from './iconkinds.mjs';
+import {
+  readItemTxt, readOptionRulesTxt, readSetTypesTxt, readSetNamesTxt, readSocketTypesTxt, readItemStackTxt,
+} from './catalogtxt.mjs';
 
-export const CLASS_CODES = ['DW', 'DK', 'FE', 'MG', 'DL', 'SU', 'RF', 'GL', 'RW', 'SL', 'GC', 'KM', 'LM', 'IK', 'AL', 'CS'];
+export { CLASS_CODES };
 
-// Recognised files in processing order. `single`: a second file of the kind refuses the import.
+// Recognised kinds of files in processing order, each with its file names by
+// layout. Only ItemOption.xml may be given several times (the longest path is
+// used); any other second file of a kind refuses the import.
 const KINDS = [
-  { name: 'Item.xml', single: true, read: readItems },
-  { name: 'ItemOption.xml', single: false, read: readOptions },
-  { name: 'SocketItemType.xml', single: true, read: readSockets },
-  { name: 'SetItemType.xml', single: true, read: readAncients },
-  { name: 'SetItemOption.xml', single: true, read: readSets },
-  { name: '380ItemType.txt', single: true, read: readItem380 },
+  { key: 'items', label: 'Item', xml: readItems, txt: readItemsTxt },
+  { key: 'stacks', label: 'ItemStack', txt: readStacks },
+  { key: 'options', label: 'ItemOption', xml: readOptions, txt: readOptionsTxt, several: 'xml' },
+  { key: 'sockets', label: 'SocketItemType', xml: readSockets, txt: (file) => tableOf(readSocketTypesTxt(file)) },
+  { key: 'ancients', label: 'SetItemType', xml: readAncients, txt: (file) => tableOf(readSetTypesTxt(file)) },
+  { key: 'sets', label: 'SetItemOption', xml: readSets, txt: (file) => tableOf(readSetNamesTxt(file)) },
+  { key: 'item380', label: '380ItemType', txt: readItem380 },
 ];
+for (const kind of KINDS) kind.names = ['xml', 'txt'].filter((layout) => kind[layout]).map((layout) => `${kind.label}.${layout}`);
 
 const baseName = (name) => name.slice(Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
+const layoutOf = (name) => name.slice(name.lastIndexOf('.') + 1).toLowerCase();
+const grouping = new Intl.NumberFormat('en-US');
+const count = (n, one, many = `${one}s`) => `${grouping.format(n)} ${n === 1 ? one : many}`;
+
+/** The kind of configuration file a name (or path) is, by its base name in any letter case; null for any other file. */
+export function catalogFileKind(name) {
+  const own = baseName(String(name)).toLowerCase();
+  return KINDS.find((kind) => kind.names.some((n) => n.toLowerCase() === own))?.label ?? null;
+}
 
 /**
- * importCatalog(files, base[, { DOMParser }]) → { catalog, warnings }
+ * Which of the picked files (names or paths) the import reads, and every other
+ * one with the reason it is passed over: { read: [name], ignored: [{name, reason}] }.
+ */
+export function sortCatalogFiles(names) {
+  const read = [];
+  const ignored = [];
+  for (const name of names) {
+    if (catalogFileKind(name)) {
+      read.push(name);
+      continue;
+    }
+    const own = baseName(String(name));
+    const stem = own.includes('.') ? own.slice(0, own.lastIndexOf('.')).toLowerCase() : own.toLowerCase();
+    const kind = KINDS.find((k) => k.label.toLowerCase() === stem);
+    ignored.push({
+      name,
+      reason: kind ? `only ${kind.names.join(' and ')} ${kind.names.length > 1 ? 'are' : 'is'} read` : 'not one of the item files the catalog is built from',
+    });
+  }
+  return { read, ignored };
+}
+
+/**
+ * importCatalog(files, base[, { DOMParser, strictOptionNames }]) → { catalog, warnings, read, ignored }
  * files: [{ name, text }] with already decoded texts; base: the working catalog.
+ * `read` lists each file used with what it gave ({ name, detail }), `ignored`
+ * each given file passed over with the reason ({ name, reason }).
  * Throws an Error with the user-facing message on the first refusal.
  */
-export function importCatalog(files, base, { DOMParser: Parser = globalThis.DOMParser } = {}) {
+export function importCatalog(files, base, { DOMParser: Parser = globalThis.DOMParser, strictOptionNames = false } = {}) {
   const catalog = structuredClone(base ?? {});
   const given = files.filter((f) => /\.(xml|txt)$/i.test(f.name));
   const byKind = KINDS.map((kind) => ({
     kind,
-    files: given.filter((f) => baseName(f.name).toLowerCase() === kind.name.toLowerCase()),
+    files: given.filter((f) => kind.names.some((n) => n.toLowerCase() === baseName(f.name).toLowerCase())),
   }));
   if (byKind.every((k) => k.files.length === 0)) throw new Error('No compatible configuration files found.');
 
-  const ctx = { base: base ?? {}, Parser };
+  const ctx = {
+    base: base ?? {}, Parser, catalog, strictOptionNames, warnings: [],
+  };
+  const read = [];
+  const ignored = given.filter((f) => !catalogFileKind(f.name)).map((f) => ({ name: f.name, reason: 'not one of the item files the catalog is built from' }));
+  const used = {};
   for (const { kind, files: found } of byKind) {
     if (found.length === 0) continue;
-    if (kind.single && found.length > 1) throw new Error(`Multiple ${kind.name}. Select a single configuration set.`);
-    Object.assign(catalog, kind.read(chooseFile(found), ctx));
+    const file = chooseFile(kind, found);
+    for (const other of found) if (other !== file) ignored.push({ name: other.name, reason: `another ${baseName(file.name)} is used: ${file.name}` });
+    const { table, detail } = kind[layoutOf(file.name)](file, ctx);
+    Object.assign(catalog, table);
+    read.push({ name: file.name, detail });
+    used[kind.key] = file;
   }
 
   const warnings = [];
-  if (byKind[0].files.length > 0 && byKind[1].files.length === 0) {
-    warnings.push('You replaced Item.xml without ItemOption.xml. Option rules were retained from the previous catalog.');
+  if (used.items && !used.options) {
+    warnings.push(layoutOf(used.items.name) === 'xml'
+      ? 'You replaced Item.xml without ItemOption.xml. Option rules were retained from the previous catalog.'
+      : 'You replaced Item.txt without ItemOption.txt or ItemOption.xml. Option rules were retained from the previous catalog.');
   }
+  if (used.items && !used.stacks && !ctx.stackColumn && layoutOf(used.items.name) === 'txt') {
+    warnings.push(`${used.items.name} names no stack sizes and no ItemStack.txt was given: the new catalog declares no stack sizes.`);
+  }
+  warnings.push(...ctx.warnings);
   catalog.source = given.map((f) => f.name).join(' • ');
-  return { catalog, warnings };
+  return {
+    catalog, warnings, read, ignored,
+  };
 }
 
-// Several ItemOption.xml: the longest name (path) wins, the first on equal length.
-function chooseFile(found) {
-  return found.reduce((best, f) => (f.name.length > best.name.length ? f : best));
+/**
+ * The one file of a kind. Several ItemOption.xml: the longest name (path) wins,
+ * the first on equal length. Any other second file refuses the import: two of
+ * the same name with the message for that name, two layouts naming both files.
+ */
+function chooseFile(kind, found) {
+  const several = found.filter((f) => layoutOf(f.name) === kind.several);
+  if (found.length > 1 && several.length === found.length) {
+    return found.reduce((best, f) => (f.name.length > best.name.length ? f : best));
+  }
+  if (found.length > 1) {
+    const layouts = new Set(found.map((f) => layoutOf(f.name)));
+    if (layouts.size === 1) throw new Error(`Multiple ${kind.names.find((n) => layoutOf(n) === [...layouts][0])}. Select a single configuration set.`);
+    const [a, b] = [found.find((f) => layoutOf(f.name) === 'xml'), found.find((f) => layoutOf(f.name) === 'txt')];
+    throw new Error(`Multiple ${kind.label} files: ${a.name} and ${b.name}. Select a single configuration set.`);
+  }
+  return found[0];
 }
+
+// Tables keyed by text from the files are built as maps and handed out as
+// objects made by Object.fromEntries, which only ever defines own entries: a
+// key such as "__proto__" is then an entry like any other and never reaches
+// the object's prototype.
+const table = () => new Map();
+const entries = (map) => Object.fromEntries(map);
+
+// A TXT reader's one table (a map) as the catalog's table, and what it gave.
+const DETAILS = {
+  sockets: (n) => `socket counts for ${count(n, 'item')}`,
+  ancients: (n) => `ancient sets for ${count(n, 'item')}`,
+  sets: (n) => count(n, 'set name'),
+};
+function tableOf(result) {
+  const [key, map] = Object.entries(result)[0];
+  return { table: { [key]: entries(map) }, detail: DETAILS[key](map.size) };
+}
+
+/**
+ * The picture of an imported item: the one the catalog in force has for its
+ * code, else the pictogram of its kind (the kinds the build draws the built-in
+ * icons from).
+ */
+function withPicture(item, images) {
+  item.image = images.get(item.code) ?? kindPicture(iconKind(item));
+  return item;
+}
+
+const imagesOf = (base) => new Map((base.items ?? []).filter((it) => it.image).map((it) => [it.code, it.image]));
 
 // ---- XML text and parsing ------------------------------------------------------
 
@@ -110,17 +217,45 @@ function intAttr(el, name, file, missing = 0) {
 
 function readItems(file, { base, Parser }) {
   const doc = parseXml(file, Parser);
-  const images = new Map((base.items ?? []).filter((it) => it.image).map((it) => [it.code, it.image]));
+  const images = imagesOf(base);
   const sections = [];
   const items = [];
   for (const sec of elements(doc, 'Section').filter((s) => s.parentNode?.nodeName === 'ItemList')) {
     const id = intAttr(sec, 'Index', file.name);
     sections.push({ id, name: attr(sec, 'Name') || String(id) });
-    for (const el of childElements(sec, 'Item')) items.push(itemRecord(el, id, file.name, images));
+    for (const el of childElements(sec, 'Item')) items.push(withPicture(itemRecord(el, id, file.name), images));
   }
   if (items.length === 0) throw new Error('Item.xml: no ItemList/Section/Item entries found.');
   if (new Set(items.map((it) => it.code)).size !== items.length) throw new Error('Item.xml: duplicate item codes.');
-  return { items, sections, overlapSource: `Imported Item.xml: ${file.name} (not a live-server check)` };
+  return {
+    table: { items, sections, overlapSource: `Imported Item.xml: ${file.name} (not a live-server check)` },
+    detail: `${count(items.length, 'item')} in ${count(sections.length, 'section')}`,
+  };
+}
+
+function readItemsTxt(file, ctx) {
+  const images = imagesOf(ctx.base);
+  const {
+    items, sections, overlap, notRead,
+  } = readItemTxt(file, ctx.base);
+  ctx.stackColumn = overlap;
+  // The columns passed over are named: a misspelt column would otherwise leave its attribute 0 unnoticed.
+  return {
+    table: { items: items.map((it) => withPicture(it, images)), sections, overlapSource: `Imported Item.txt: ${file.name} (not a live-server check)` },
+    detail: `${count(items.length, 'item')} in ${count(sections.length, 'section')}${notRead.length ? `; columns not read: ${notRead.join(', ')}` : ''}`,
+  };
+}
+
+// ItemStack.txt: the stack size of every item of the new catalog; an item the
+// file does not list does not stack (0).
+function readStacks(file, { catalog }) {
+  const { stacks } = readItemStackTxt(file);
+  const items = (catalog.items ?? []).map((it) => ({ ...it, itemOverlap: stacks.get(it.code) ?? 0 }));
+  const listed = items.filter((it) => stacks.has(it.code)).length;
+  return {
+    table: { items, overlapSource: `Imported ItemStack.txt: ${file.name} (not a live-server check)` },
+    detail: `stack sizes for ${count(listed, 'item')}`,
+  };
 }
 
 /**
@@ -135,11 +270,11 @@ function itemCode(section, index, file, el, name = 'Index') {
   return code;
 }
 
-function itemRecord(el, section, file, images) {
+function itemRecord(el, section, file) {
   const int = (name, missing) => intAttr(el, name, file, missing);
   const index = int('Index');
   const code = itemCode(section, index, file, el);
-  const item = {
+  return {
     code,
     section,
     index,
@@ -156,16 +291,7 @@ function itemRecord(el, section, file, images) {
     classes: CLASS_CODES.filter((c) => Number(attr(el, c)) > 0),
     itemOverlap: int('ItemOverlap', null),
   };
-  if (images.has(code)) item.image = images.get(code);
-  return item;
 }
-
-// Tables keyed by text from the files are built as maps and handed out as
-// objects made by Object.fromEntries, which only ever defines own entries: a
-// key such as "__proto__" is then an entry like any other and never reaches
-// the object's prototype.
-const table = () => new Map();
-const entries = (map) => Object.fromEntries(map);
 
 function readOptions(file, { Parser }) {
   const doc = parseXml(file, Parser);
@@ -185,7 +311,23 @@ function readOptions(file, { Parser }) {
     }
   }
   if (items === 0) throw new Error('ItemOption.xml: unsupported format. Use Item/ItemOption - Settings/ItemOption.xml.');
-  return { options: entries(options) };
+  return { table: { options: entries(options) }, detail: `option lists for ${count(options.size, 'item')}` };
+}
+
+// ItemOption.txt: rules over ranges of item codes, expanded over the codes of
+// the new catalog's items (those of this import's item file, else of the
+// catalog in force).
+function readOptionsTxt(file, { catalog, strictOptionNames, warnings }) {
+  const codes = (catalog.items ?? []).map((it) => it.code);
+  const { options, rules, unnamed } = readOptionRulesTxt(file, codes, { strict: strictOptionNames });
+  if (unnamed.length > 0) {
+    warnings.push(`${file.name}: no name is known for the option ${unnamed.length === 1 ? 'number' : 'numbers'} ${unnamed.join(', ')}; `
+      + `${unnamed.length === 1 ? 'it is' : 'they are'} shown as "Option ${unnamed[0]} +value".`);
+  }
+  return {
+    table: { options: entries(options) },
+    detail: `option lists for ${count(options.size, 'item')} from ${count(rules, 'rule')}`,
+  };
 }
 
 function readSockets(file, { Parser }) {
@@ -194,7 +336,7 @@ function readSockets(file, { Parser }) {
     const code = itemCode(intAttr(el, 'Section', file.name), intAttr(el, 'Type', file.name), file.name, el, 'Type');
     sockets.set(String(code), intAttr(el, 'MaxSocket', file.name));
   }
-  return { sockets: entries(sockets) };
+  return { table: { sockets: entries(sockets) }, detail: DETAILS.sockets(sockets.size) };
 }
 
 // The Index of SetItemType.xml holds the item code; kept as written, since the
@@ -205,7 +347,7 @@ function readAncients(file, { Parser }) {
     if (!el.hasAttribute('Index')) continue;
     ancients.set(el.getAttribute('Index'), [0, 1, 2].map((i) => intAttr(el, `OptionIndex${i}`, file.name)));
   }
-  return { ancients: entries(ancients) };
+  return { table: { ancients: entries(ancients) }, detail: DETAILS.ancients(ancients.size) };
 }
 
 function readSets(file, { Parser }) {
@@ -214,7 +356,7 @@ function readSets(file, { Parser }) {
     if (!el.hasAttribute('Index')) continue;
     sets.set(el.getAttribute('Index'), { name: attr(el, 'Name') ?? '', id: intAttr(el, 'Index', file.name) });
   }
-  return { sets: entries(sets) };
+  return { table: { sets: entries(sets) }, detail: DETAILS.sets(sets.size) };
 }
 
 function readItem380(file) {
@@ -229,5 +371,5 @@ function readItem380(file) {
       item380.push(code);
     }
   });
-  return { item380 };
+  return { table: { item380 }, detail: `${count(item380.length, 'item')} with the 380 option` };
 }

@@ -3,8 +3,9 @@
 // category it names. The list shows one page at a time, filtered by level and
 // by file, each entry saying where its issue is; it is one Tab stop, and the
 // arrow keys move inside it (and on to the next or previous page).
-import { messageOf, productUsage } from '../../../core.mjs';
+import { catalogDisagreement, messageOf, productUsage } from '../../../core.mjs';
 import { project } from '../../session/project.mjs';
+import { activeCatalog } from '../../session/catalog.mjs';
 import { currentErrorCount, currentIssues } from '../../session/checks.mjs';
 import { selectedOfferId } from '../../session/selection.mjs';
 import {
@@ -13,7 +14,7 @@ import {
 import { toast } from '../../kit/dialogs.mjs';
 import { focusRow } from '../../kit/focus.mjs';
 import {
-  registerView, render, open, canOpen, leaveGuard,
+  registerView, render, open, canOpen, leaveGuard, navigate,
 } from '../../registry.mjs';
 import {
   FILE_FILTERS, LEVEL_FILTERS, PAGE_SIZE, issuePage, moveCursor, selectIssues,
@@ -77,6 +78,21 @@ function resultList(issues, errors) {
       : '');
 }
 
+// The fit of the shop and the catalog, per issue list: a list is made once per
+// project and catalog, so renders in between reuse the count.
+const fits = new WeakMap();
+
+/** When many products disagree with the catalog in use, the hint to check the catalog first. */
+function catalogHint(issues) {
+  if (!fits.has(issues)) fits.set(issues, catalogDisagreement(project(), activeCatalog(), issues));
+  const fit = fits.get(issues);
+  if (!fit.large) return '';
+  return `<div class="banner catalog-hint" role="note">${icon('catalog')} <b>${fmt(fit.disagreeing)} of ${fmt(fit.products)} products disagree with the item catalog in use</b>`
+    + ` (${fmt(fit.errors)} catalog errors, ${fmt(fit.missing)} items not in the catalog). If your server's items differ from it,`
+    + ' import the server\'s Item folder (XML or TXT files) in the Item catalog: the checks then follow your items. '
+    + `${btn('Open Item catalog', 'checks-catalog', 'secondary mini')}</div>`;
+}
+
 export function renderChecks() {
   const issues = currentIssues();
   const errors = currentErrorCount();
@@ -91,6 +107,7 @@ export function renderChecks() {
   return head('PRE-EXPORT CHECK', 'Client + server validation',
     'IDs, references, options, limits, prices, currency codes and encoding.', btn('Check again', 'recheck'))
     + `${summary}<br>${warnings} warnings. File validation does not replace a purchase and relog test in the game.</div>`
+    + catalogHint(issues)
     + '<section class="panel" aria-labelledby="results-title">'
     + `<div class="panel-head"><h2 id="results-title">Validation results</h2><span class="pill">${fmt(issues.length)}</span></div>`
     + `<div class="panel-body">${results}</div>`
@@ -197,6 +214,7 @@ registerView({
     issue: chooseEntry,
     'checks-prev': turnPage(-1),
     'checks-next': turnPage(1),
+    'checks-catalog': () => navigate('catalog'),
   },
   changes: {
     'checks-level': setFilter('level'),

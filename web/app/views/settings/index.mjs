@@ -69,7 +69,7 @@ function catalogPanel(catalog) {
   const count = (value) => fmt(Array.isArray(value) ? value.length : Object.keys(value || {}).length);
   return `<p><b>${count(catalog?.items)} items</b> • ${count(catalog?.options)} option definitions • ${count(catalog?.sockets)} socket items</p>
 <div class="row wrap">${btn('Import XML / TXT', 'catalog-import')}${btn('Bundled catalog', 'catalog-reset', 'quiet')}</div>
-<p class="field-help">Import Item.xml, ItemOption.xml from “ItemOption - Settings”, SetItemType/Option.xml, SocketItemType.xml and 380ItemType.txt from the same server. Imported configuration is saved in the project.</p>`;
+<p class="field-help">Import Item.xml, ItemOption.xml from “ItemOption - Settings”, SetItemType/Option.xml, SocketItemType.xml and 380ItemType.txt from the same server, or their TXT layouts (Item.txt, ItemOption.txt, SetItemType/Option.txt, SocketItemType.txt) and ItemStack.txt. Imported configuration is saved in the project.</p>`;
 }
 
 // The two layouts of CashShopPackage.txt, as this panel explains them.

@@ -1,5 +1,5 @@
-// Readable names for the option numbers (OptionIndex) of the reference ItemOption.txt.
-// The TXT table carries numbers only; these texts are ours. "%d" stands for the
+// Readable names for the option numbers (OptionIndex) of ItemOption.txt. The TXT
+// table carries numbers only; these texts are ours. "%d" stands for the
 // value times the rank, "%s" for the damage kind, "%%" for a percent sign.
 // `guess: true` marks numbers whose meaning was inferred from the items that use
 // them and their values, not from any description in the configuration set.
@@ -54,10 +54,14 @@ export const OPTION_NAMES = {
   127: { name: 'Dmg +%d%%', guess: true },
 };
 
-/** The display name of an option of kind `type` with the server's option number `index`. */
+/**
+ * The display name of an option of kind `type` with the server's option number
+ * `index`, or undefined when no name is known for the number.
+ */
 export function optionName(type, index) {
   if (type === 0) return SKILL_NAME;
-  const known = OPTION_NAMES[index];
-  if (!known) throw new Error(`Option number ${index} has no name yet: add one to catalog/option-names.mjs.`);
-  return known.name;
+  return Object.hasOwn(OPTION_NAMES, index) ? OPTION_NAMES[index].name : undefined;
 }
+
+/** The name shown for an option number without a known name: the number and its value. */
+export const unnamedOption = (index) => `Option ${index} +%d`;

@@ -67,3 +67,9 @@ export const KINDS = [
   'seed', 'orb', 'crystal', 'potion', 'box', 'scroll', 'ticket', 'talisman', 'coin', 'key', 'feather', 'horn',
   'fruit', 'misc',
 ];
+
+/**
+ * The picture of a kind, drawn by the build next to the item icons: what an
+ * item gets when the built-in catalog has no picture for its code.
+ */
+export const kindPicture = (kind) => `assets/kind-${kind}.webp`;
