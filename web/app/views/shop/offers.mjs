@@ -6,25 +6,24 @@ import {
   IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL, readNumber,
 } from '../../../core.mjs';
 import { offerIndex } from '../../session/offerindex.mjs';
+import { perLists } from '../../session/selectors.mjs';
 
 export const PAGE_SIZE = 40;
 
 /**
  * The searchable text of every package: its name, its offer number and, for
  * each component, the component's name and item code, joined by single
- * spaces, in lower case. Built on the first search of a project.
+ * spaces, in lower case. Built on the first search of a project's packages
+ * and products, and kept for as long as both lists live.
  */
-function haystacks(p) {
+const haystacks = perLists(['packages', 'products'], (p) => {
   const index = offerIndex(p);
-  if (!index.haystacks) {
-    index.haystacks = p.packages.map((pkg) => [
-      pkg.c[IBS_PACKAGE_COL.NAME],
-      pkg.s[PACKAGE_COL.MAIN],
-      ...index.components(pkg).map((product) => `${product.c[IBS_PRODUCT_COL.NAME]} ${product.s[PRODUCT_COL.ITEM]}`),
-    ].join(' ').toLowerCase());
-  }
-  return index.haystacks;
-}
+  return p.packages.map((pkg) => [
+    pkg.c[IBS_PACKAGE_COL.NAME],
+    pkg.s[PACKAGE_COL.MAIN],
+    ...index.components(pkg).map((product) => `${product.c[IBS_PRODUCT_COL.NAME]} ${product.s[PRODUCT_COL.ITEM]}`),
+  ].join(' ').toLowerCase());
+});
 
 let lastList = { p: null, tabKey: null, category: null, search: null, list: [] };
 
