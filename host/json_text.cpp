@@ -4,6 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KRAMO_JSON_SSE2 1
+#endif
+#if defined(__GNUC__)
+#define KRAMO_NOINLINE __attribute__((noinline))
+#else
+#define KRAMO_NOINLINE
+#endif
+
 namespace kramo::json {
 namespace {
 
@@ -114,7 +124,8 @@ class Walker {
   }
 
   void space() {
-    while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
+    // Any byte above the blank is no white space: one comparison for most bytes.
+    while (i_ < s_.size() && static_cast<unsigned char>(s_[i_]) <= ' ' && isSpace(s_[i_])) ++i_;
   }
 
   // After the value: nothing but white space may follow.
@@ -163,6 +174,14 @@ class Walker {
   // After a member or element: "," means another follows (`more`), the closing
   // bracket ends the container.
   bool next(char close, std::string_view context, bool& more) {
+    // Compact text (what a browser sends): the comma follows the value directly.
+    if (i_ < s_.size() && s_[i_] == ',') {
+      ++i_;
+      put(',');
+      more = true;
+      space();
+      return true;
+    }
     space();
     if (i_ >= s_.size()) return unexpectedEnd();
     more = s_[i_] == ',';
@@ -203,7 +222,7 @@ class Walker {
     if (!open(depth, ']', empty)) return false;
     if (empty) return true;
     for (;;) {
-      if (!value(depth)) return false;
+      if (!(i_ < s_.size() && s_[i_] == '"' ? string() : value(depth))) return false;
       bool more = false;
       if (!next(']', "after array element", more)) return false;
       if (!more) return true;
@@ -216,10 +235,38 @@ class Walker {
     return c == '"' || c == '\\' || c < 0x20 || c == '<' || c == '>' || c == '&';
   }
 
-  // Reading modes pass over plain text eight bytes at a time: most of a project is
-  // the text of its values.
+#ifdef KRAMO_JSON_SSE2
+  // Bit k set when byte k of the sixteen at `p` ends a run of plain string text: a
+  // quote, a backslash, a control character or, when strings must be checked as
+  // UTF-8, any byte of 0x80 and above.
+  static unsigned specialMask(const char* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    if constexpr (M == Mode::Strict) {
+      // Signed, the bytes of 0x80 and above are negative: one comparison for both.
+      stop = _mm_or_si128(stop, _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+    } else {
+      stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(stop));
+  }
+#endif
+
+  // Reading modes pass over plain text sixteen bytes at a time where the processor
+  // has SSE2 (every x86-64 one), else eight: most of a project is the text of its
+  // values, so the first special byte is found with one test of a block instead of
+  // a test per byte.
   void skipPlain() {
     if constexpr (kReads) {
+#ifdef KRAMO_JSON_SSE2
+      while (i_ + 16 <= s_.size()) {
+        if (unsigned mask = specialMask(s_.data() + i_)) {
+          i_ += static_cast<size_t>(__builtin_ctz(mask));
+          return;
+        }
+        i_ += 16;
+      }
+#endif
       while (i_ + 8 <= s_.size()) {
         uint64_t w;
         std::memcpy(&w, s_.data() + i_, 8);
@@ -232,7 +279,27 @@ class Walker {
     while (i_ < s_.size() && !special(static_cast<unsigned char>(s_[i_]))) ++i_;
   }
 
+  // Most strings of a project are short and plain: the closing quote is the first
+  // special byte of the sixteen after the opening one. That case is settled here,
+  // small enough to be inlined; every other goes on in `longString`.
   bool string() {
+#ifdef KRAMO_JSON_SSE2
+    if constexpr (kReads) {
+      if (i_ + 17 <= s_.size()) {
+        if (unsigned mask = specialMask(s_.data() + i_ + 1)) {
+          size_t end = i_ + 1 + static_cast<size_t>(__builtin_ctz(mask));
+          if (s_[end] == '"') {
+            i_ = end + 1;
+            return true;
+          }
+        }
+      }
+    }
+#endif
+    return longString();
+  }
+
+  KRAMO_NOINLINE bool longString() {
     size_t copied = i_;
     ++i_;
     for (;;) {

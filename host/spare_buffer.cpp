@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "byte_buffer.h"
+
 namespace kramo::spare {
 namespace {
 std::mutex mu;
@@ -14,9 +16,11 @@ std::string take(size_t size) {
     std::lock_guard lock(mu);
     if (kept.capacity() >= size) out.swap(kept);
   }
-  out.clear();
-  // Reserved room is only touched (and paid for) when it is used.
-  if (out.capacity() < size) out.reserve(size + size / 8);
+  if (out.capacity() < size) {
+    out.clear();
+    out.reserve(size + size / 8);
+  }
+  resizeForOverwrite(out, size);
   return out;
 }
 
