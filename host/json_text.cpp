@@ -68,7 +68,12 @@ constexpr uint64_t bytesEqual(uint64_t v, unsigned char c) {
 // One pass over a JSON text that checks it and, unless only checking, writes it out
 // compacted. A hand-written scanner because no JSON library here copies tokens
 // verbatim (number text, escapes) while dropping white space and escaping "<", ">",
-// "&", and none checks a whole document's text as UTF-8 on the same pass.
+// "&", and none checks a whole document's text as UTF-8 on the same pass. The one
+// vectorised validator among the system's packages (simdjson) comes as a Linux
+// library only, with nothing to build it for Windows, and checks a whole document
+// only by building a tape of it several times the document's size; so the
+// scanner's own hot loop is vectorised instead (SSE2, which every x86-64 processor
+// has and both builds compile for).
 template <Mode M>
 class Walker {
  public:
@@ -222,6 +227,18 @@ class Walker {
     if (!open(depth, ']', empty)) return false;
     if (empty) return true;
     for (;;) {
+      if constexpr (kReads) {
+        // A row's columns: short plain strings, each followed directly by a comma,
+        // passed in one loop. Anything else goes the general way below.
+        const char* p = s_.data();
+        size_t n = s_.size(), i = i_;
+        for (;;) {
+          size_t end = plainStringEnd(i);
+          if (end == 0 || end + 1 >= n || p[end + 1] != ',') break;
+          i = end + 2;
+        }
+        i_ = i;
+      }
       if (!(i_ < s_.size() && s_[i_] == '"' ? string() : value(depth))) return false;
       bool more = false;
       if (!next(']', "after array element", more)) return false;
@@ -283,20 +300,29 @@ class Walker {
   // special byte of the sixteen after the opening one. That case is settled here,
   // small enough to be inlined; every other goes on in `longString`.
   bool string() {
-#ifdef KRAMO_JSON_SSE2
     if constexpr (kReads) {
-      if (i_ + 17 <= s_.size()) {
-        if (unsigned mask = specialMask(s_.data() + i_ + 1)) {
-          size_t end = i_ + 1 + static_cast<size_t>(__builtin_ctz(mask));
-          if (s_[end] == '"') {
-            i_ = end + 1;
-            return true;
-          }
-        }
+      if (size_t end = plainStringEnd(i_)) {
+        i_ = end + 1;
+        return true;
       }
     }
-#endif
     return longString();
+  }
+
+  // Where the string at `at` ends (its closing quote) when it is plain and its end
+  // lies within the sixteen bytes after its opening quote; else 0.
+  size_t plainStringEnd(size_t at) const {
+#ifdef KRAMO_JSON_SSE2
+    if (at + 17 <= s_.size() && s_[at] == '"') {
+      if (unsigned mask = specialMask(s_.data() + at + 1)) {
+        size_t end = at + 1 + static_cast<size_t>(__builtin_ctz(mask));
+        if (s_[end] == '"') return end;
+      }
+    }
+#else
+    (void)at;
+#endif
+    return 0;
   }
 
   KRAMO_NOINLINE bool longString() {
