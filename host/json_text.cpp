@@ -227,18 +227,7 @@ class Walker {
     if (!open(depth, ']', empty)) return false;
     if (empty) return true;
     for (;;) {
-      if constexpr (kReads) {
-        // A row's columns: short plain strings, each followed directly by a comma,
-        // passed in one loop. Anything else goes the general way below.
-        const char* p = s_.data();
-        size_t n = s_.size(), i = i_;
-        for (;;) {
-          size_t end = plainStringEnd(i);
-          if (end == 0 || end + 1 >= n || p[end + 1] != ',') break;
-          i = end + 2;
-        }
-        i_ = i;
-      }
+      if constexpr (kReads) plainColumns();
       if (!(i_ < s_.size() && s_[i_] == '"' ? string() : value(depth))) return false;
       bool more = false;
       if (!next(']', "after array element", more)) return false;
@@ -307,6 +296,36 @@ class Walker {
       }
     }
     return longString();
+  }
+
+  // A row's columns: short plain strings, each followed directly by a comma and the
+  // next string. Several of them are settled from one block's special bytes: a
+  // string ends at its first special byte when that is a quote, and the next one's
+  // specials are the bits that follow. Stops at the opening quote of the first string
+  // it cannot settle so (longer, with an escape or a non-ASCII byte, or the last),
+  // which the general way then reads.
+  void plainColumns() {
+#ifdef KRAMO_JSON_SSE2
+    const char* p = s_.data();
+    size_t n = s_.size(), open = i_;
+    while (open + 17 <= n && p[open] == '"') {
+      size_t base = open + 1, first = open;
+      unsigned mask = specialMask(p + base);  // bit k: byte base + k
+      while (mask) {
+        size_t close = base + static_cast<size_t>(__builtin_ctz(mask));
+        if (p[close] != '"' || close + 2 >= n || p[close + 1] != ',' || p[close + 2] != '"') {
+          i_ = open;
+          return;
+        }
+        open = close + 2;
+        size_t next = open + 1 - base;  // the next string's first byte, as a bit
+        if (next >= 16) break;
+        mask &= ~0u << next;
+      }
+      if (open == first) break;  // not settled within a block
+    }
+    i_ = open;
+#endif
   }
 
   // Where the string at `at` ends (its closing quote) when it is plain and its end

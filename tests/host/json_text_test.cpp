@@ -92,7 +92,7 @@ TEST(JsonText, AStringEndsAtItsFirstSpecialByteWhereverItLies) {
     EXPECT_EQ(member(m, "a"), "[\"" + plain + "\",\"" + plain + "\"]");
     for (size_t at = 0; at < length; ++at) {
       std::string s = plain;
-      Members m;
+      m.clear();
       s.replace(at, 1, "\\\"");  // an escaped quote does not end it
       std::string escaped = "{\"a\":\"" + s + "\"}";
       ASSERT_FALSE(requestMembers(escaped, m, "T", {}).has_value()) << at;
@@ -108,6 +108,46 @@ TEST(JsonText, AStringEndsAtItsFirstSpecialByteWhereverItLies) {
                 "Text is not valid UTF-8 at byte " + std::to_string(6 + at) + " of the request. Nothing was stored.");
       s.replace(at, 1, "\xC3\xA9");
       EXPECT_FALSE(requestMembers("{\"a\":\"" + s + "\"}", m, "T", {}).has_value()) << at;
+    }
+  }
+}
+
+TEST(JsonText, ARunOfShortStringsIsReadToItsEndAndNoFurther) {
+  // A row's columns in one array: strings of every short length one after another,
+  // then each byte of the run in turn replaced by a quote, a control character, a
+  // stray byte or a blank (white space between columns is allowed, inside a string
+  // it is text).
+  std::string run;
+  for (int k = 0; k < 60; ++k)
+    run += (k ? ",\"" : "\"") + std::string(static_cast<size_t>(k % 9), static_cast<char>('a' + k % 26)) + "\"";
+  std::string text = "{\"c\":[" + run + "],\"d\":1}";
+  Members m, checked;
+  ASSERT_FALSE(requestMembers(text, m, "T", {}).has_value());
+  EXPECT_EQ(member(m, "c"), "[" + run + "]");
+  EXPECT_EQ(member(m, "d"), "1");
+  for (size_t at = 6; at < 6 + run.size(); ++at) {
+    bool inText = text[at] != '"' && text[at] != ',';
+    for (char c : {'"', '\x01', ' '}) {
+      std::string bad = text;
+      bad[at] = c;
+      // The same text read as a stored file (byte by byte, its strings not checked
+      // as UTF-8) is the reference.
+      m.clear();
+      checked.clear();
+      Error fast = requestMembers(bad, m, "T", {});
+      Error plain = objectMembers(bad, checked, "T");
+      EXPECT_EQ(fast, plain) << at << " " << static_cast<int>(c);
+      if (!fast) {
+        EXPECT_EQ(m, checked) << at;
+      }
+    }
+    std::string bad = text;
+    bad[at] = '\xFF';
+    Error e = requestMembers(bad, m, "T", {});
+    if (inText) {
+      EXPECT_EQ(e.value_or(""), "Text is not valid UTF-8 at byte " + std::to_string(at) + " of the request. Nothing was stored.");
+    } else {
+      EXPECT_TRUE(e.has_value()) << at;
     }
   }
 }
