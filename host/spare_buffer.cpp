@@ -12,7 +12,7 @@ std::string kept;
 
 std::string take(size_t size) {
   std::string out;
-  {
+  if (size >= kKeepFrom) {
     std::lock_guard lock(mu);
     if (kept.capacity() >= size) out.swap(kept);
   }

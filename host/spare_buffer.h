@@ -11,8 +11,8 @@ namespace kramo::spare {
 constexpr size_t kKeepFrom = 1 << 20;
 
 // A buffer of exactly `size` bytes whose content is left unwritten, for a read to
-// fill: the spare one when it has room, else a new one with some room to grow, as a
-// shop's next save is often a little larger than its last.
+// fill: for a large body the spare one when it has room, else a new one with some
+// room to grow, as a shop's next save is often a little larger than its last.
 std::string take(size_t size);
 // Keeps `buffer` as the spare one when it is the largest offered so far.
 void give(std::string&& buffer);

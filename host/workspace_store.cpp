@@ -13,11 +13,11 @@ namespace kramo {
 namespace {
 
 constexpr const char* kWorkspaceFile = "workspace.json";
+constexpr const char* kBackupFile = "workspace.json.bak";
 
 // From this size on, a save's digest (about 0.7 ms a megabyte) is worked out beside
 // the writes; below it, starting a thread would cost more than it saves.
 constexpr size_t kDigestApartFrom = 256 * 1024;
-constexpr const char* kBackupFile = "workspace.json.bak";
 
 // A revision that cannot be counted up any further (only a hand-edited file gets
 // there); wrapping around would make it go backwards.
