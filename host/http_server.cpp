@@ -102,18 +102,40 @@ class Session : public std::enable_shared_from_this<Session> {
       return dispatch();
     }
     parser_->body_limit(*limit);
-    if (length && *length >= spare::kKeepFrom) req.body() = spare::take(static_cast<size_t>(*length));
+    // A body of known length (what a browser sends) is read straight from the socket
+    // into a buffer of its size; others (chunked) through the parser.
+    bool direct = length && !parser_->chunked();
     stream_.expires_at(deadline_);
     if (beast::iequals(req[http::field::expect], "100-continue")) {
       static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
       net::async_write(stream_, net::buffer(kContinue, sizeof kContinue - 1),
-                       [self = shared_from_this()](beast::error_code wec, size_t) {
+                       [self = shared_from_this(), direct](beast::error_code wec, size_t) {
                          if (wec) return self->closeNow();
-                         self->readBody();
+                         direct ? self->readBodyDirect() : self->readBody();
                        });
       return;
     }
-    readBody();
+    direct ? readBodyDirect() : readBody();
+  }
+
+  // Reads a body of the header's length into the message's body without the parser:
+  // through the parser every byte would be read into the connection's buffer first
+  // and copied from there, into a body that is zero-filled before each copy.
+  void readBodyDirect() {
+    std::string& body = parser_->get().body();
+    size_t length = static_cast<size_t>(*parser_->content_length());
+    body = spare::take(length);
+    // What came in with the header belongs to the body (at most its length: the rest
+    // is the next request's).
+    size_t early = std::min(buffer_.size(), length);
+    net::buffer_copy(net::buffer(body.data(), early), buffer_.data());
+    buffer_.consume(early);
+    stream_.expires_at(deadline_);
+    net::async_read(stream_, net::buffer(body.data() + early, length - early),
+                    [self = shared_from_this()](beast::error_code ec, size_t) {
+                      if (ec) return self->closeNow();
+                      self->dispatch();
+                    });
   }
 
   void readBody() {

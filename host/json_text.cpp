@@ -4,6 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KRAMO_JSON_SSE2 1
+#endif
+#if defined(__GNUC__)
+#define KRAMO_NOINLINE __attribute__((noinline))
+#else
+#define KRAMO_NOINLINE
+#endif
+
 namespace kramo::json {
 namespace {
 
@@ -58,7 +68,12 @@ constexpr uint64_t bytesEqual(uint64_t v, unsigned char c) {
 // One pass over a JSON text that checks it and, unless only checking, writes it out
 // compacted. A hand-written scanner because no JSON library here copies tokens
 // verbatim (number text, escapes) while dropping white space and escaping "<", ">",
-// "&", and none checks a whole document's text as UTF-8 on the same pass.
+// "&", and none checks a whole document's text as UTF-8 on the same pass. The one
+// vectorised validator among the system's packages (simdjson) comes as a Linux
+// library only, with nothing to build it for Windows, and checks a whole document
+// only by building a tape of it several times the document's size; so the
+// scanner's own hot loop is vectorised instead (SSE2, which every x86-64 processor
+// has and both builds compile for).
 template <Mode M>
 class Walker {
  public:
@@ -114,7 +129,8 @@ class Walker {
   }
 
   void space() {
-    while (i_ < s_.size() && isSpace(s_[i_])) ++i_;
+    // Any byte above the blank is no white space: one comparison for most bytes.
+    while (i_ < s_.size() && static_cast<unsigned char>(s_[i_]) <= ' ' && isSpace(s_[i_])) ++i_;
   }
 
   // After the value: nothing but white space may follow.
@@ -163,6 +179,14 @@ class Walker {
   // After a member or element: "," means another follows (`more`), the closing
   // bracket ends the container.
   bool next(char close, std::string_view context, bool& more) {
+    // Compact text (what a browser sends): the comma follows the value directly.
+    if (i_ < s_.size() && s_[i_] == ',') {
+      ++i_;
+      put(',');
+      more = true;
+      space();
+      return true;
+    }
     space();
     if (i_ >= s_.size()) return unexpectedEnd();
     more = s_[i_] == ',';
@@ -203,7 +227,8 @@ class Walker {
     if (!open(depth, ']', empty)) return false;
     if (empty) return true;
     for (;;) {
-      if (!value(depth)) return false;
+      if constexpr (kReads) plainColumns();
+      if (!(i_ < s_.size() && s_[i_] == '"' ? string() : value(depth))) return false;
       bool more = false;
       if (!next(']', "after array element", more)) return false;
       if (!more) return true;
@@ -216,10 +241,38 @@ class Walker {
     return c == '"' || c == '\\' || c < 0x20 || c == '<' || c == '>' || c == '&';
   }
 
-  // Reading modes pass over plain text eight bytes at a time: most of a project is
-  // the text of its values.
+#ifdef KRAMO_JSON_SSE2
+  // Bit k set when byte k of the sixteen at `p` ends a run of plain string text: a
+  // quote, a backslash, a control character or, when strings must be checked as
+  // UTF-8, any byte of 0x80 and above.
+  static unsigned specialMask(const char* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stop = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+    if constexpr (M == Mode::Strict) {
+      // Signed, the bytes of 0x80 and above are negative: one comparison for both.
+      stop = _mm_or_si128(stop, _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+    } else {
+      stop = _mm_or_si128(stop, _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v));
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(stop));
+  }
+#endif
+
+  // Reading modes pass over plain text sixteen bytes at a time where the processor
+  // has SSE2 (every x86-64 one), else eight: most of a project is the text of its
+  // values, so the first special byte is found with one test of a block instead of
+  // a test per byte.
   void skipPlain() {
     if constexpr (kReads) {
+#ifdef KRAMO_JSON_SSE2
+      while (i_ + 16 <= s_.size()) {
+        if (unsigned mask = specialMask(s_.data() + i_)) {
+          i_ += static_cast<size_t>(__builtin_ctz(mask));
+          return;
+        }
+        i_ += 16;
+      }
+#endif
       while (i_ + 8 <= s_.size()) {
         uint64_t w;
         std::memcpy(&w, s_.data() + i_, 8);
@@ -232,7 +285,66 @@ class Walker {
     while (i_ < s_.size() && !special(static_cast<unsigned char>(s_[i_]))) ++i_;
   }
 
+  // Most strings of a project are short and plain: the closing quote is the first
+  // special byte of the sixteen after the opening one. That case is settled here,
+  // small enough to be inlined; every other goes on in `longString`.
   bool string() {
+    if constexpr (kReads) {
+      if (size_t end = plainStringEnd(i_)) {
+        i_ = end + 1;
+        return true;
+      }
+    }
+    return longString();
+  }
+
+  // A row's columns: short plain strings, each followed directly by a comma and the
+  // next string. Several of them are settled from one block's special bytes: a
+  // string ends at its first special byte when that is a quote, and the next one's
+  // specials are the bits that follow. Stops at the opening quote of the first string
+  // it cannot settle so (longer, with an escape or a non-ASCII byte, or the last),
+  // which the general way then reads.
+  void plainColumns() {
+#ifdef KRAMO_JSON_SSE2
+    const char* p = s_.data();
+    size_t n = s_.size(), open = i_;
+    while (open + 17 <= n && p[open] == '"') {
+      size_t base = open + 1, first = open;
+      unsigned mask = specialMask(p + base);  // bit k: byte base + k
+      while (mask) {
+        size_t close = base + static_cast<size_t>(__builtin_ctz(mask));
+        if (p[close] != '"' || close + 2 >= n || p[close + 1] != ',' || p[close + 2] != '"') {
+          i_ = open;
+          return;
+        }
+        open = close + 2;
+        size_t next = open + 1 - base;  // the next string's first byte, as a bit
+        if (next >= 16) break;
+        mask &= ~0u << next;
+      }
+      if (open == first) break;  // not settled within a block
+    }
+    i_ = open;
+#endif
+  }
+
+  // Where the string at `at` ends (its closing quote) when it is plain and its end
+  // lies within the sixteen bytes after its opening quote; else 0.
+  size_t plainStringEnd(size_t at) const {
+#ifdef KRAMO_JSON_SSE2
+    if (at + 17 <= s_.size() && s_[at] == '"') {
+      if (unsigned mask = specialMask(s_.data() + at + 1)) {
+        size_t end = at + 1 + static_cast<size_t>(__builtin_ctz(mask));
+        if (s_[end] == '"') return end;
+      }
+    }
+#else
+    (void)at;
+#endif
+    return 0;
+  }
+
+  KRAMO_NOINLINE bool longString() {
     size_t copied = i_;
     ++i_;
     for (;;) {

@@ -65,7 +65,9 @@ void showError(const std::string& text);
 // Reads a whole file. `missing` is set when the failure is that the file does not exist.
 Error readFile(const std::string& path, std::string& out, bool* missing = nullptr);
 // Reads a file back in pieces and compares it with `bytes` (length and every byte)
-// without holding a second copy of it in memory; `same` tells the outcome.
+// without holding a second copy of it in memory; `same` tells the outcome. A piece
+// is small enough to stay in the processor's cache from its read to its comparison.
+constexpr size_t kCompareChunk = 256 * 1024;
 Error compareFile(const std::string& path, std::string_view bytes, bool& same);
 // Creates a new file exclusively (0600), writes all bytes, flushes them to the disk
 // and closes it. `created` tells whether the file now exists (so the caller can

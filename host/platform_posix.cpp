@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "platform.h"
 
 extern char** environ;
@@ -255,7 +256,7 @@ Error readFile(const std::string& path, std::string& out, bool* missing) {
     return sysError("read", path, EISDIR);
   }
   // Read the size the file has now in one piece, then whatever it may have grown by.
-  out.resize(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  resizeForOverwrite(out, st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
   size_t got = 0;
   char extra[65536];
   for (;;) {
@@ -287,11 +288,11 @@ Error compareFile(const std::string& path, std::string_view bytes, bool& same) {
   same = false;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return sysError("open", path, errno);
-  std::vector<char> chunk(1 << 20);
+  auto chunk = uninitialisedBytes(kCompareChunk);
   size_t at = 0;
   bool differs = false;
   for (;;) {
-    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    ssize_t n = ::read(fd, chunk.get(), kCompareChunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       int err = errno;
@@ -300,7 +301,7 @@ Error compareFile(const std::string& path, std::string_view bytes, bool& same) {
     }
     if (n == 0) break;
     size_t got = static_cast<size_t>(n);
-    if (at + got > bytes.size() || std::memcmp(chunk.data(), bytes.data() + at, got) != 0) {
+    if (at + got > bytes.size() || std::memcmp(chunk.get(), bytes.data() + at, got) != 0) {
       differs = true;
       break;
     }

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "digest.h"
 #include "platform.h"
 
@@ -270,10 +271,10 @@ Error readFile(const std::string& path, std::string& out, bool* missing) {
     return sysError("open", path, code);
   }
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(f.get(), &size)) out.resize(static_cast<size_t>(size.QuadPart));
+  if (GetFileSizeEx(f.get(), &size)) resizeForOverwrite(out, static_cast<size_t>(size.QuadPart));
   size_t got = 0;
   for (;;) {
-    if (got == out.size()) out.resize(got + 65536);
+    if (got == out.size()) resizeForOverwrite(out, got + 65536);
     DWORD n = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(out.size() - got, 1u << 30));
     if (!ReadFile(f.get(), out.data() + got, want, &n, nullptr)) {
@@ -293,13 +294,13 @@ Error compareFile(const std::string& path, std::string_view bytes, bool& same) {
   Handle f(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f.valid()) return sysError("open", path);
-  std::vector<char> chunk(1 << 20);
+  auto chunk = uninitialisedBytes(kCompareChunk);
   size_t at = 0;
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(f.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &n, nullptr)) return sysError("read", path);
+    if (!ReadFile(f.get(), chunk.get(), static_cast<DWORD>(kCompareChunk), &n, nullptr)) return sysError("read", path);
     if (n == 0) break;
-    if (at + n > bytes.size() || std::memcmp(chunk.data(), bytes.data() + at, n) != 0) return std::nullopt;
+    if (at + n > bytes.size() || std::memcmp(chunk.get(), bytes.data() + at, n) != 0) return std::nullopt;
     at += n;
   }
   same = at == bytes.size();

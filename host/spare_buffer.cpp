@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "byte_buffer.h"
+
 namespace kramo::spare {
 namespace {
 std::mutex mu;
@@ -10,13 +12,15 @@ std::string kept;
 
 std::string take(size_t size) {
   std::string out;
-  {
+  if (size >= kKeepFrom) {
     std::lock_guard lock(mu);
     if (kept.capacity() >= size) out.swap(kept);
   }
-  out.clear();
-  // Reserved room is only touched (and paid for) when it is used.
-  if (out.capacity() < size) out.reserve(size + size / 8);
+  if (out.capacity() < size) {
+    out.clear();
+    out.reserve(size + size / 8);
+  }
+  resizeForOverwrite(out, size);
   return out;
 }
 

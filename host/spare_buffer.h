@@ -10,9 +10,9 @@ namespace kramo::spare {
 // Bodies smaller than this are not worth keeping.
 constexpr size_t kKeepFrom = 1 << 20;
 
-// A buffer with room for `size` bytes (empty, reserved): the spare one when it is
-// large enough, else a new one with some room to grow, as a shop's next save is
-// often a little larger than its last.
+// A buffer of exactly `size` bytes whose content is left unwritten, for a read to
+// fill: for a large body the spare one when it has room, else a new one with some
+// room to grow, as a shop's next save is often a little larger than its last.
 std::string take(size_t size);
 // Keeps `buffer` as the spare one when it is the largest offered so far.
 void give(std::string&& buffer);

@@ -15,6 +15,10 @@ namespace {
 constexpr const char* kWorkspaceFile = "workspace.json";
 constexpr const char* kBackupFile = "workspace.json.bak";
 
+// From this size on, a save's digest (about 0.7 ms a megabyte) is worked out beside
+// the writes; below it, starting a thread would cost more than it saves.
+constexpr size_t kDigestApartFrom = 256 * 1024;
+
 // A revision that cannot be counted up any further (only a hand-edited file gets
 // there); wrapping around would make it go backwards.
 constexpr int64_t kRevisionMax = std::numeric_limits<int64_t>::max();
@@ -239,9 +243,9 @@ void saveRoute(Host& host, Request& req, Reply& reply) {
   std::string copy;
   std::string_view text = storedText(req, next, project, copy);
   host.saved.known = false;
-  // The digest of a large file is worked out on another core while the writes wait
-  // for the disk; a small one costs less than starting a thread.
-  auto digest = std::async(text.size() >= (16u << 20) ? std::launch::async : std::launch::deferred,
+  // The digest is worked out on another core while the writes wait for the disk; a
+  // small one costs less than starting a thread.
+  auto digest = std::async(text.size() >= kDigestApartFrom ? std::launch::async : std::launch::deferred,
                            [text] { return hash(text); });
   if (auto e = atomicWrite(path, text, true)) return bad(reply, 500, *e);
   if (!platform::fileStamp(path, host.saved.stamp)) {

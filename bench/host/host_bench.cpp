@@ -6,12 +6,16 @@
 // For projects of about 1, 8 and 30 MB and at the largest size the store keeps, it
 // times the "api/autosave" round trip (request sent, checks, the stored file written,
 // verified and moved into place, the backup kept, reply) against the floor: what a
-// save must do at least for the same bytes, done directly. The floor writes the
-// backup copy and the new file each as a temporary file, flushes it, reads it back,
-// renames it into place and flushes the folder. It prints the ratio host / floor
-// (target 1.3 or less at every size), the idle host's resident memory (target 15 MB
-// or less) and the size of the executable, and ends with exit code 1 when a target
-// is missed. Times are wall-clock time: waiting for the disk is what a save costs.
+// save must do at least for the same bytes, done by hand. The floor copies the old
+// file to the backup as a plain durable write (write, flush, read back), then writes
+// the new file as a temporary file (write, flush, read back), renames it into place,
+// flushes the folder and reads the file back. The request's bytes are made before the
+// clock starts (a browser sends the text it already holds), and the two alternate,
+// so that both meet the same machine. It prints the medians, the ratio of the
+// medians (target 1.0 or less at every size) and the range of the runs' own ratios,
+// the idle host's resident memory (target 15 MB or less) and the size of the
+// executable, and ends with exit code 1 when a target is missed. Times are wall-clock
+// time: waiting for the disk is what a save costs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +24,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host_process.h"
-#include "platform.h"
 #include "workspace_store.h"
 
 using namespace kramo;
@@ -51,42 +55,68 @@ std::string makeProject(size_t targetBytes) {
   return p + R"(],"packages":[],"categories":[]})";
 }
 
-void writeSynced(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0) {
-    std::perror("baseline write");
-    std::exit(1);
+// Read back in pieces into one buffer made before the clock starts, and compared.
+std::vector<char>& readBuffer() {
+  static std::vector<char> buffer(1 << 20);
+  return buffer;
+}
+
+void fail(const char* what) {
+  std::perror(what);
+  std::exit(1);
+}
+
+void writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) fail("floor write");
+    done += static_cast<size_t>(n);
+  }
+}
+
+void readBack(const std::string& path, const std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("floor read");
+  std::vector<char>& chunk = readBuffer();
+  size_t at = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0) fail("floor read");
+    if (n == 0) break;
+    size_t got = static_cast<size_t>(n);
+    if (at + got > bytes.size() || std::memcmp(chunk.data(), bytes.data() + at, got) != 0) fail("floor compare");
+    at += got;
   }
   ::close(fd);
+  if (at != bytes.size()) fail("floor compare");
+}
+
+// write + flush + read back; `flags` say whether the file must be new or is replaced.
+void durableWrite(const std::string& path, const std::string& bytes, int flags) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0600);
+  if (fd < 0) fail("floor open");
+  writeAll(fd, bytes);
+  if (::fsync(fd) != 0) fail("floor sync");
+  ::close(fd);
+  readBack(path, bytes);
 }
 
 void syncFolder(const std::string& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  ::fsync(fd);
+  if (fd < 0 || ::fsync(fd) != 0) fail("floor folder sync");
   ::close(fd);
 }
 
-// Reads with the same routine the host uses, so that only the work differs.
-std::string readBack(const std::string& path) {
-  std::string out;
-  if (platform::readFile(path, out)) std::exit(1);
-  return out;
-}
-
-// One atomic replace done by hand: temp, flush, read back, rename, flush folder.
-void replaceDirectly(const std::string& dir, const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".bench.tmp";
-  writeSynced(temp, bytes);
-  if (readBack(temp) != bytes) std::exit(1);
-  ::rename(temp.c_str(), path.c_str());
-  syncFolder(dir);
-}
-
-// The floor of a save: the previous file kept as the backup, the new one written.
+// The floor of a save: the old file copied to the backup, the new one written to a
+// temporary file and moved into place.
 void floorSave(const std::string& dir, const std::string& previous, const std::string& bytes) {
-  std::string path = dir + "/workspace.json";
-  replaceDirectly(dir, path + ".bak", previous);
-  replaceDirectly(dir, path, bytes);
+  std::string path = dir + "/workspace.json", temp = path + ".bench.tmp";
+  durableWrite(path + ".bak", previous, O_TRUNC);
+  durableWrite(temp, bytes, O_EXCL);
+  if (::rename(temp.c_str(), path.c_str()) != 0) fail("floor rename");
+  syncFolder(dir);
+  readBack(path, bytes);
 }
 
 double median(std::vector<double> v) {
@@ -134,18 +164,18 @@ int main(int argc, char** argv) {
   long idleRss = rssKiB(idle->pid);
   idle->call("POST", "api/quit");
 
-  std::printf("host autosave round trip vs the disk's floor (wall-clock time, median of runs; target ratio <= 1.30)\n");
-  std::printf("%10s %12s %12s %8s\n", "project", "host ms", "floor ms", "ratio");
+  std::printf("host autosave round trip vs the disk's floor (wall-clock time, medians; target ratio <= 1.00)\n");
+  std::printf("%10s %5s %10s %10s %7s %15s\n", "project", "runs", "host ms", "floor ms", "ratio", "run ratios");
   double worst = 0;
   for (size_t bytes : sizes) {
     std::string project = makeProject(bytes);
     bool largest = bytes > 100000000;
     // Small saves take a few milliseconds, so a busy machine's noise weighs more:
     // more runs there.
-    int runs = largest ? 3 : bytes >= 30000000 ? 5 : 15;
+    int runs = largest ? 3 : bytes >= 30000000 ? 9 : bytes >= 8000000 ? 11 : 21;
     TempDir hostDir, floorDir;
     auto host = HostProcess::start(hostDir.path());
-    std::vector<double> hostTimes, floorTimes;
+    std::vector<double> hostTimes, floorTimes, ratios;
     int64_t revision = 0;
     for (int i = 0; i < runs + 1; ++i) {  // the first of each is a warm-up
       std::string body = "{\"revision\":" + std::to_string(revision) + ",\"project\":" + project + "}";
@@ -160,8 +190,6 @@ int main(int argc, char** argv) {
       // Alternate which goes first, so that neither always meets the other's
       // write-back on the disk.
       if (i % 2) floor();
-      // The request is built before the clock starts: the client's own copying of the
-      // body is not the host's work (a browser sends the text it already holds).
       std::string request = host->request("POST", "api/autosave", body);
       auto t0 = Clock::now();
       Response r = host->exchange(request);
@@ -175,19 +203,22 @@ int main(int argc, char** argv) {
       if (i > 0) {
         hostTimes.push_back(hostTime);
         floorTimes.push_back(floorTime);
+        ratios.push_back(hostTime / floorTime);
       }
     }
     double h = median(hostTimes) * 1000, d = median(floorTimes) * 1000;
     worst = std::max(worst, h / d);
-    std::printf("%7.1f MB %12.1f %12.1f %8.2f\n", static_cast<double>(project.size()) / 1e6, h, d, h / d);
+    auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("%7.1f MB %5d %10.1f %10.1f %7.2f %7.2f - %5.2f\n", static_cast<double>(project.size()) / 1e6, runs,
+                h, d, h / d, *lo, *hi);
     if (largest)
       std::printf("host resident memory after saves of the largest project: %.1f MB\n",
                   static_cast<double>(rssKiB(host->pid)) / 1024.0);
     host->call("POST", "api/quit");
   }
   double idleMb = static_cast<double>(idleRss) / 1024.0;
-  bool ratioOk = worst <= 1.30, memoryOk = idleRss > 0 && idleMb <= 15.0;
-  std::printf("worst autosave ratio: %.2f (target <= 1.30) %s\n", worst, ratioOk ? "ok" : "MISSED");
+  bool ratioOk = worst <= 1.00, memoryOk = idleRss > 0 && idleMb <= 15.0;
+  std::printf("worst autosave ratio: %.2f (target <= 1.00) %s\n", worst, ratioOk ? "ok" : "MISSED");
   std::printf("idle host resident memory: %.1f MB (target <= 15 MB) %s\n", idleMb, memoryOk ? "ok" : "MISSED");
   std::printf("executable size: %.1f MB (no target)\n", static_cast<double>(st.st_size) / (1024.0 * 1024.0));
   std::printf("host: %s\n", ratioOk && memoryOk ? "every target met" : "target(s) MISSED");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "bounds.h"
 #include "host_fixture.h"
@@ -148,6 +149,38 @@ TEST_F(Gate, RequestBodiesUpToTheLimitAreRead) {
   EXPECT_EQ(host->call("POST", "api/autosave", next + next).body, "{\"error\":\"Unexpected data after JSON\"}\n");
   EXPECT_EQ(host->call("POST", "api/autosave", next + "x").body, "{\"error\":\"Unexpected data after JSON\"}\n");
   EXPECT_EQ(host->call("POST", "api/autosave", next + " \r\n\t").status, 200);
+}
+
+TEST_F(Gate, ABodyIsReadToItsLengthAndNoFurther) {
+  // On one connection, in one write: a save whose body is larger than one read,
+  // the next request right behind it, then a save sent in chunks. Each is read to
+  // its own end, so each gets its own answer.
+  std::string hostField = "Host: 127.0.0.1:" + std::to_string(host->port) + "\r\n";
+  std::string post = "POST " + host->prefix + "api/autosave HTTP/1.1\r\n" + hostField;
+  std::string big = project("\"notes\":\"" + std::string(300000, 'n') + "\"");
+  std::string first = "{\"revision\":0,\"project\":" + big + "}";
+  std::string second = "{\"revision\":1,\"project\":" + project() + "}";
+  std::string half = second.substr(0, second.size() / 2), rest = second.substr(second.size() / 2);
+  auto hex = [](size_t n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%zx", n);
+    return std::string(buf);
+  };
+  std::string raw = sendRaw(
+      host->port, post + "Content-Length: " + std::to_string(first.size()) + "\r\n\r\n" + first + "GET " +
+                      host->prefix + "api/heartbeat HTTP/1.1\r\n" + hostField + "\r\n" + post +
+                      "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + hex(half.size()) + "\r\n" + half +
+                      "\r\n" + hex(rest.size()) + "\r\n" + rest + "\r\n0\r\n\r\n",
+      10);
+  size_t a = raw.find("\"revision\":1,"), b = raw.find("{\"ok\":true}"), c = raw.find("\"revision\":2,");
+  EXPECT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos && a < b && b < c) << raw;
+  EXPECT_EQ(readFile(dir / "workspace.json.bak"), "{\"revision\":1,\"project\":" + big + "}");
+
+  // A body that stops short of its length is never handled: nothing is stored.
+  bool closed = false;
+  sendRaw(host->port, post + "Content-Length: " + std::to_string(first.size()) + "\r\n\r\n" + first.substr(0, 1000),
+          1, &closed);
+  EXPECT_NE(host->call("GET", "api/init").body.find("\"revision\":2,"), std::string::npos);
 }
 
 TEST_F(Gate, RefusedRequestsAreAnsweredBeforeTheirBodyIsRead) {

@@ -72,6 +72,86 @@ TEST(JsonText, ARequestsInnerObjectIsReadOnTheSamePass) {
   EXPECT_TRUE(members.empty());
 }
 
+TEST(JsonText, AStringEndsAtItsFirstSpecialByteWhereverItLies) {
+  // Plain text is passed over in blocks: every length around a block's size, with
+  // the quote, an escape, a control character or a stray byte at every place in it,
+  // and strings that end near the end of the text.
+  for (size_t length = 0; length <= 40; ++length) {
+    std::string plain(length, 'x');
+    for (const std::string& tail : {std::string(",\"b\":1}"), std::string("}")}) {
+      Members m;
+      std::string text = "{\"a\":\"" + plain + "\"" + tail;
+      ASSERT_FALSE(requestMembers(text, m, "T", {}).has_value()) << text;
+      EXPECT_EQ(member(m, "a"), "\"" + plain + "\"");
+      ASSERT_FALSE(objectMembers(text, m, "T").has_value()) << text;
+      EXPECT_EQ(member(m, "a"), "\"" + plain + "\"");
+    }
+    Members m;
+    std::string array = "{\"a\":[\"" + plain + "\",\"" + plain + "\"]}";
+    ASSERT_FALSE(requestMembers(array, m, "T", {}).has_value());
+    EXPECT_EQ(member(m, "a"), "[\"" + plain + "\",\"" + plain + "\"]");
+    for (size_t at = 0; at < length; ++at) {
+      std::string s = plain;
+      m.clear();
+      s.replace(at, 1, "\\\"");  // an escaped quote does not end it
+      std::string escaped = "{\"a\":\"" + s + "\"}";
+      ASSERT_FALSE(requestMembers(escaped, m, "T", {}).has_value()) << at;
+      EXPECT_EQ(member(m, "a"), "\"" + s + "\"");
+      s = plain;
+      s[at] = '\x01';
+      EXPECT_EQ(requestMembers("{\"a\":\"" + s + "\"}", m, "T", {}).value_or(""),
+                "invalid character '\\x01' in string literal");
+      EXPECT_EQ(objectMembers("{\"a\":\"" + s + "\"}", m, "T").value_or(""),
+                "invalid character '\\x01' in string literal");
+      s[at] = '\xFF';
+      EXPECT_EQ(requestMembers("{\"a\":\"" + s + "\"}", m, "T", {}).value_or(""),
+                "Text is not valid UTF-8 at byte " + std::to_string(6 + at) + " of the request. Nothing was stored.");
+      s.replace(at, 1, "\xC3\xA9");
+      EXPECT_FALSE(requestMembers("{\"a\":\"" + s + "\"}", m, "T", {}).has_value()) << at;
+    }
+  }
+}
+
+TEST(JsonText, ARunOfShortStringsIsReadToItsEndAndNoFurther) {
+  // A row's columns in one array: strings of every short length one after another,
+  // then each byte of the run in turn replaced by a quote, a control character, a
+  // stray byte or a blank (white space between columns is allowed, inside a string
+  // it is text).
+  std::string run;
+  for (int k = 0; k < 60; ++k)
+    run += (k ? ",\"" : "\"") + std::string(static_cast<size_t>(k % 9), static_cast<char>('a' + k % 26)) + "\"";
+  std::string text = "{\"c\":[" + run + "],\"d\":1}";
+  Members m, checked;
+  ASSERT_FALSE(requestMembers(text, m, "T", {}).has_value());
+  EXPECT_EQ(member(m, "c"), "[" + run + "]");
+  EXPECT_EQ(member(m, "d"), "1");
+  for (size_t at = 6; at < 6 + run.size(); ++at) {
+    bool inText = text[at] != '"' && text[at] != ',';
+    for (char c : {'"', '\x01', ' '}) {
+      std::string bad = text;
+      bad[at] = c;
+      // The same text read as a stored file (byte by byte, its strings not checked
+      // as UTF-8) is the reference.
+      m.clear();
+      checked.clear();
+      Error fast = requestMembers(bad, m, "T", {});
+      Error plain = objectMembers(bad, checked, "T");
+      EXPECT_EQ(fast, plain) << at << " " << static_cast<int>(c);
+      if (!fast) {
+        EXPECT_EQ(m, checked) << at;
+      }
+    }
+    std::string bad = text;
+    bad[at] = '\xFF';
+    Error e = requestMembers(bad, m, "T", {});
+    if (inText) {
+      EXPECT_EQ(e.value_or(""), "Text is not valid UTF-8 at byte " + std::to_string(at) + " of the request. Nothing was stored.");
+    } else {
+      EXPECT_TRUE(e.has_value()) << at;
+    }
+  }
+}
+
 TEST(JsonText, RefusesMalformedText) {
   const char* bad[] = {
       "",        "{",         "{\"a\"}",     "{\"a\":1,}", "[1,]",      "01",       "1.",     ".5",
