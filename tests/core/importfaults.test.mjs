@@ -41,11 +41,41 @@ describe('every fault of every file', () => {
       ['IBSCategory.txt', 4, 'ID invalid.'],
       // The product files are paired although another file failed: only the
       // line that did not fit is left out, and its partner is not reported.
-      ['CashShopProduct.txt', 5, 'duplicate identifier (1002:1000); import stopped without data loss.'],
-      ['IBSCategory.txt', 3, 'duplicate identifier (30); import stopped without data loss.'],
+      ['CashShopProduct.txt', 5, 'duplicate identifier (1002:1000); import stopped without data loss. It is first used at line 4.'],
+      ['IBSCategory.txt', 3, 'duplicate identifier (30); import stopped without data loss. It is first used at line 2.'],
     ]);
     assert.equal(error.moreFaults, false);
     assert.equal(error.faults[0].text, `${productS('1001').join('\t')}\t0`);
+  });
+
+  test('an unpaired row names the unpaired row of the other file that differs from it in one part', () => {
+    const cases = [
+      ['a package in another category', {
+        'CashShopPackage.txt': crlf(packageS().join('\t'), packageS('66', '696').join('\t')),
+        'IBSPackage.txt': crlf(packageC().join('@'), packageC('65', '696').join('@')),
+      }, [
+        ['CashShopPackage.txt', 2, 'IBSPackage: missing package 66:696. The schema must be verified, not guessed. IBSPackage has 65:696 at line 2; the category differs.'],
+        ['IBSPackage.txt', 2, 'IBSPackage: package 65:696 has no matching server record. Import stopped. CashShopPackage has 66:696 at line 2; the category differs.'],
+      ]],
+      ['a product in another group', {
+        'CashShopProduct.txt': crlf(productS().join('\t'), productS('1000', '1001').join('\t')),
+        'IBSProduct.txt': crlf(productC().join('@'), productC('1007', '1001').join('@')),
+      }, [
+        ['CashShopProduct.txt', 2, 'IBSProduct: missing product 1000:1001. Unknown links are not fabricated automatically. IBSProduct has 1007:1001 at line 2; the group differs.'],
+        ['IBSProduct.txt', 2, 'IBSProduct: product 1007:1001 has no matching server record. Import stopped to avoid losing it. CashShopProduct has 1000:1001 at line 2; the group differs.'],
+      ]],
+      ['the only other unpaired product of the group', {
+        'CashShopProduct.txt': crlf(productS().join('\t'), productS('1000', '1001').join('\t')),
+        'IBSProduct.txt': crlf(productC().join('@'), productC('1000', '1009').join('@')),
+      }, [
+        ['CashShopProduct.txt', 2, 'IBSProduct: missing product 1000:1001. Unknown links are not fabricated automatically. IBSProduct has 1000:1009 at line 2; the number differs.'],
+        ['IBSProduct.txt', 2, 'IBSProduct: product 1000:1009 has no matching server record. Import stopped to avoid losing it. CashShopProduct has 1000:1001 at line 2; the number differs.'],
+      ]],
+    ];
+    for (const [label, files, expected] of cases) {
+      const error = refusal({ ...exampleShop(), ...files });
+      assert.deepEqual(error.faults.map((f) => [f.file, f.line, f.message]), expected, label);
+    }
   });
 
   test('pairing faults: a server row without client row, client rows without server rows', () => {
@@ -69,9 +99,9 @@ describe('every fault of every file', () => {
   test('a client file with repeated keys lists each repeat', () => {
     const error = refusal(fixtureSet('server27', { 'IBSProduct.txt': 'IBSProduct.repeated.txt' }));
     assert.deepEqual(brief(error), [
-      ['IBSProduct.txt', 8, 'duplicate identifier (1000:1000); import stopped without data loss.'],
-      ['IBSProduct.txt', 9, 'duplicate identifier (1002:1001); import stopped without data loss.'],
-      ['IBSProduct.txt', 10, 'duplicate identifier (1000:1000); import stopped without data loss.'],
+      ['IBSProduct.txt', 8, 'duplicate identifier (1000:1000); import stopped without data loss. It is first used at line 2.'],
+      ['IBSProduct.txt', 9, 'duplicate identifier (1002:1001); import stopped without data loss. It is first used at line 4.'],
+      ['IBSProduct.txt', 10, 'duplicate identifier (1000:1000); import stopped without data loss. It is first used at line 2.'],
     ]);
   });
 
@@ -115,7 +145,7 @@ describe('the report', () => {
       '    x',
       '',
       'IBSCategory.txt — 1 fault',
-      '  Line 3: duplicate identifier (30); import stopped without data loss.',
+      '  Line 3: duplicate identifier (30); import stopped without data loss. It is first used at line 2.',
       '    30@Again@200@201@10@2@0',
       '',
     ].join('\r\n'));

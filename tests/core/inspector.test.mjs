@@ -161,10 +161,11 @@ describe('option lists from the catalog', () => {
 
   test('generic Excellent boxes: usable without an option list, disabled unless set with an empty one', () => {
     assert.deepEqual(boxes(optionChoices(catalog, undefined, product(7181))).slice(0, 2),
-      ['1: Excellent bit 1', '2: Excellent bit 2']);
-    assert.deepEqual(boxes(optionChoices(catalog, undefined, product(6666, { 8: '4' }))), ['1 disabled: Excellent bit 1',
-      '2 disabled: Excellent bit 2', '4: Excellent bit 4', '8 disabled: Excellent bit 8', '16 disabled: Excellent bit 16',
-      '32 disabled: Excellent bit 32']);
+      ['1: Excellent option 1 (ExOpt bit 1)', '2: Excellent option 2 (ExOpt bit 2)']);
+    assert.deepEqual(boxes(optionChoices(catalog, undefined, product(6666, { 8: '4' }))), [
+      '1 disabled: Excellent option 1 (ExOpt bit 1)', '2 disabled: Excellent option 2 (ExOpt bit 2)',
+      '4: Excellent option 3 (ExOpt bit 4)', '8 disabled: Excellent option 4 (ExOpt bit 8)',
+      '16 disabled: Excellent option 5 (ExOpt bit 16)', '32 disabled: Excellent option 6 (ExOpt bit 32)']);
     assert.equal(optionChoices(catalog, undefined, product(7181)).additional.rows[2][1], 'Rank 2 \u00b7 code 2');
   });
 

@@ -220,7 +220,7 @@ describe('an operator\'s first shop', () => {
       // A main tab of its own currency, and a category in it.
       await page.locator('.rubric-bar [data-action="rubric-add"]').click();
       await dialogField(page, 'name').fill('Events');
-      await dialogField(page, 'payment').selectOption({ label: 'Goblin Point · server 0 / client 0 / tip 5' });
+      await dialogField(page, 'payment').selectOption({ label: 'Goblin Point · server 0 / client 0 / client type 5' });
       await dialogChoice(page, 'save').click();
       await toastWith(page, 'Main tab created.').waitFor();
       await page.locator('.subcategory-rail [data-action="category-add"]').first().click();

@@ -57,7 +57,7 @@ describe('tab and category dialogs', () => {
         assert.equal(await dialogField(page, 'first').inputValue(), 'Special');
       }
       assert.equal(await dialogField(page, 'name').getAttribute('maxlength'), '15');
-      await dialogField(page, 'payment').selectOption({ label: 'Goblin Point · server 0 / client 0 / tip 5' });
+      await dialogField(page, 'payment').selectOption({ label: 'Goblin Point · server 0 / client 0 / client type 5' });
       await expectCurrent(page, () => dialogChoice(page, 'save').click(), 'Main tab created.', {
         tab: 'Events', offer: '', ticks: 0, page: 0,
       });

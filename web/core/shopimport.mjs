@@ -208,24 +208,75 @@ function pairRows(parsed, spec, faults) {
   const firsts = server ? firstOfEachKey(server, spec.server, keys, faults) : null;
   if (!clients || !firsts || client.broken || server.broken) return [];
   const rows = [];
+  const missing = new Map(); // server key without client partner -> its position
   keys.forEach((key, i) => {
     if (firsts.get(key) !== i) return; // a repeated key, reported above
     const at = clients.get(key);
     const record = server.records[i];
     if (at === undefined) {
-      faults.add(spec.server, lineOf(server.doc, record), spec.missing(key), record.raw);
+      missing.set(key, i);
       return;
     }
     clients.delete(key);
     client.records[at].id = record.id; // both lines now stand for one row
     rows.push({ id: record.id, s: server.values[i], c: client.values[at], comment: record.comment });
   });
+  // Each unpaired row may have its partner among the unpaired rows of the
+  // other file under a key that differs in one part: the fault names it.
+  const nearInClient = nearMatches(client, spec.client, clients);
+  for (const [key, i] of missing) {
+    const record = server.records[i];
+    const message = spec.missing(key);
+    faults.add(spec.server, lineOf(server.doc, record), withNear(message, nearInClient(key), spec), record.raw, message);
+  }
   const headline = spec.leftover(clients.size);
+  const nearInServer = nearMatches(server, spec.server, missing);
   for (const [key, at] of clients) {
     const record = client.records[at];
-    faults.add(spec.client, lineOf(client.doc, record), spec.unmatched(key), record.raw, headline);
+    const message = withNear(spec.unmatched(key), nearInServer(key), spec);
+    faults.add(spec.client, lineOf(client.doc, record), message, record.raw, headline);
   }
   return rows;
+}
+
+/**
+ * Finds, for a key that has no partner, the nearest unpaired key of the
+ * other file: one with the same second part (the package's "Main", the
+ * product's number) and another first part, else the only one with the same
+ * first part. `byKey` maps the other file's unpaired keys to their record
+ * positions. Returns key -> {file, key, line, differs} or null.
+ */
+function nearMatches(file, name, byKey) {
+  const second = new Map();
+  const first = new Map();
+  for (const [other, at] of byKey) {
+    const [a, b] = other.split(':');
+    if (b === undefined) continue;
+    if (!second.has(b)) second.set(b, []);
+    second.get(b).push([other, at]);
+    if (!first.has(a)) first.set(a, []);
+    first.get(a).push([other, at]);
+  }
+  return (key) => {
+    const [a, b] = key.split(':');
+    const sameSecond = second.get(b) ?? [];
+    const sameFirst = first.get(a) ?? [];
+    let found = null;
+    let differs = '';
+    if (sameSecond.length) [found, differs] = [sameSecond[0], 'first'];
+    else if (sameFirst.length === 1) [found, differs] = [sameFirst[0], 'second'];
+    if (!found) return null;
+    return {
+      file: name, key: found[0], line: lineOf(file.doc, file.records[found[1]]), differs,
+    };
+  };
+}
+
+/** A pairing message with the nearest key of the other file, where there is one. */
+function withNear(message, near, spec) {
+  if (!near) return message;
+  const what = near.differs === 'first' ? spec.firstPart : spec.secondPart;
+  return `${message} ${near.file.replace(/\.txt$/, '')} has ${near.key} at line ${near.line}; the ${what} differs.`;
 }
 
 /**
@@ -236,8 +287,14 @@ function pairRows(parsed, spec, faults) {
 function firstOfEachKey(file, name, keys, faults) {
   const firsts = new Map();
   keys.forEach((k, i) => {
-    if (!firsts.has(k)) firsts.set(k, i);
-    else faults.add(name, lineOf(file.doc, file.records[i]), duplicateMessage(name, k), file.records[i].raw);
+    if (!firsts.has(k)) {
+      firsts.set(k, i);
+      return;
+    }
+    const message = duplicateMessage(name, k);
+    const first = lineOf(file.doc, file.records[firsts.get(k)]);
+    faults.add(name, lineOf(file.doc, file.records[i]), `${message} It is first used at line ${first}.`,
+      file.records[i].raw, message);
   });
   return firsts;
 }
@@ -247,6 +304,8 @@ const PRODUCT_PAIRING = {
   client: 'IBSProduct.txt',
   serverKey: (s) => keyOf(s[PRODUCT_COL.GROUP], s[PRODUCT_COL.NUMBER]),
   clientKey: (c) => keyOf(c[IBS_PRODUCT_COL.GROUP], c[IBS_PRODUCT_COL.NUMBER]),
+  firstPart: 'group',
+  secondPart: 'number',
   missing: (k) => `IBSProduct: missing product ${k}. Unknown links are not fabricated automatically.`,
   leftover: (n) => `IBSProduct contains ${n} products without a matching server record. Import stopped to avoid losing them.`,
   unmatched: (k) => `IBSProduct: product ${k} has no matching server record. Import stopped to avoid losing it.`,
@@ -257,6 +316,8 @@ const PACKAGE_PAIRING = {
   client: 'IBSPackage.txt',
   serverKey: (s) => keyOf(s[PACKAGE_COL.CATEGORY], s[PACKAGE_COL.MAIN]),
   clientKey: (c) => keyOf(c[IBS_PACKAGE_COL.CATEGORY], c[IBS_PACKAGE_COL.MAIN]),
+  firstPart: 'category',
+  secondPart: 'offer number (Main)',
   missing: (k) => `IBSPackage: missing package ${k}. The schema must be verified, not guessed.`,
   leftover: (n) => `IBSPackage contains ${n} packages without matching server records. Import stopped.`,
   unmatched: (k) => `IBSPackage: package ${k} has no matching server record. Import stopped.`,

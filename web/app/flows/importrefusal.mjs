@@ -27,6 +27,8 @@ function refusalBody(error) {
     + `<ol class="fault-list">${faults.map(faultItem).join('')}</ol></section>`).join('');
   return `<div class="banner danger" role="alert">${icon('alert')} <b>${esc(summary)}.</b> `
     + 'Nothing was imported; the open project is unchanged.</div>'
+    // The report starts with the same fault, so both say first what stopped the import.
+    + `<p class="first-fault"><b>First fault:</b> ${esc(error.message)}</p>`
     + '<p>Correct these lines in your files, then import all five files again. '
     + 'The report lists the same faults as text to keep beside the files.</p>'
     // The list scrolls on its own, so it takes the focus for keyboard scrolling.

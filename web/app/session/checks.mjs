@@ -41,6 +41,15 @@ export const currentIssues = () => current().issues;
 /** The number of error-level issues of the open project. */
 export const currentErrorCount = () => current().errorCount;
 
+/**
+ * True when the open project's one error is that the shop is empty (no
+ * offers yet, and an empty export not allowed): a new project, not a fault.
+ */
+export function onlyEmptyShop() {
+  const p = project();
+  return currentErrorCount() === 1 && p.packages.length === 0 && p.settings?.allowEmpty !== true;
+}
+
 /** Internal ids of the rows that an error-level issue names, for the open project. */
 export function errorEntities() {
   const found = current();

@@ -9,10 +9,11 @@ import {
 import { perLists } from './selectors.mjs';
 
 /**
- * Where each package belongs: its tab key (as `getCurrency` finds it: the
- * first category row with the package's category ID, then the first tab
- * profile with that row's parent as root), offers per tab key and per
- * category ID, and the first category row of each ID.
+ * Where each package belongs: its tab key by position and its tab profile
+ * by row (as `getCurrency` finds it: the first category row with the
+ * package's category ID, then the first tab profile with that row's parent
+ * as root), offers per tab key and per category ID, and the first category
+ * row of each ID.
  */
 const placeIndex = perLists(['packages', 'categories', 'currencies'], (p) => {
   const rows = firstCategoryRows(p);
@@ -22,6 +23,7 @@ const placeIndex = perLists(['packages', 'categories', 'currencies'], (p) => {
     if (!tabByRoot.has(root)) tabByRoot.set(root, tab);
   }
   const tabKeys = new Array(p.packages.length);
+  const tabOfPackage = new Map();
   const perTab = new Map();
   const perCategory = new Map();
   p.packages.forEach((pkg, i) => {
@@ -29,11 +31,14 @@ const placeIndex = perLists(['packages', 'categories', 'currencies'], (p) => {
     const row = rows.get(category);
     const tab = row ? tabByRoot.get(readNumber(row.c[CATEGORY_COL.PARENT])) : undefined;
     tabKeys[i] = tab ? tab.key : undefined;
-    if (tab) perTab.set(tab.key, (perTab.get(tab.key) ?? 0) + 1);
+    if (tab) {
+      tabOfPackage.set(pkg, tab);
+      perTab.set(tab.key, (perTab.get(tab.key) ?? 0) + 1);
+    }
     perCategory.set(category, (perCategory.get(category) ?? 0) + 1);
   });
   return {
-    rows, tabKeys, perTab, perCategory,
+    rows, tabKeys, tabOfPackage, perTab, perCategory,
   };
 });
 
@@ -57,7 +62,7 @@ const productIndex = perLists(['products'], (p) => {
   return { groupSizes, components };
 });
 
-/** Per project: {rows, tabKeys, perTab, perCategory, groupSizes, components}. */
+/** Per project: {rows, tabKeys, tabOfPackage, perTab, perCategory, groupSizes, components}. */
 export const offerIndex = perLists(['packages', 'categories', 'currencies', 'products'],
   (p) => ({ ...placeIndex(p), ...productIndex(p) }));
 

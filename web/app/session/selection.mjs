@@ -101,6 +101,16 @@ export function setTick(offerId, on) {
   announce({ ticks: true });
 }
 
+/** Ticks or unticks several offers at once. */
+export function setTickMany(offerIds, on) {
+  const next = new Set(chosen.ticks);
+  for (const id of offerIds) {
+    if (on) next.add(id); else next.delete(id);
+  }
+  chosen.ticks = next;
+  announce({ ticks: true });
+}
+
 /** Sets the ticked offers at once (an empty list unticks all). */
 export function setTicks(offerIds) {
   chosen.ticks = new Set(offerIds);

@@ -57,9 +57,15 @@ export function wireDocument({ ready, save, history, leaving }) {
     if (handler) run(() => handler(event, event.target));
   });
 
+  // A change event does not say which keys were held: the last pointer or
+  // key press does (Shift+click and Shift+Space on a tick box tick a range).
+  let shiftHeld = false;
+  const noteShift = (event) => { shiftHeld = event.shiftKey; };
+  document.addEventListener('pointerdown', noteShift, true);
+  document.addEventListener('keydown', noteShift, true);
   document.addEventListener('change', (event) => {
     const handler = changeHandler(event.target);
-    if (handler) run(() => handler(event, event.target));
+    if (handler) run(() => handler(event, event.target, { shiftKey: shiftHeld }));
   });
 
   document.addEventListener('submit', (event) => {
@@ -85,7 +91,20 @@ export function wireDocument({ ready, save, history, leaving }) {
       run(() => keys(event, holder));
       return;
     }
-    if (!ready() || !(event.ctrlKey || event.metaKey)) return;
+    if (!ready()) return;
+    // "/" outside a text field, and Ctrl+F, go to the search box of the view on screen.
+    const plainSlash = event.key === '/' && !event.ctrlKey && !event.metaKey && !event.altKey && !isTextEntry(event.target);
+    const find = (event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 'f';
+    if ((plainSlash || find) && !$('#dialog').open) {
+      const search = document.querySelector('#main input[type="search"]');
+      if (search) {
+        event.preventDefault();
+        search.focus();
+        search.select();
+      }
+      return;
+    }
+    if (!(event.ctrlKey || event.metaKey)) return;
     const key = event.key.toLowerCase();
     if (key === 's') {
       event.preventDefault();

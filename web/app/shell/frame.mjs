@@ -7,7 +7,7 @@
 // offer list draws the list, not the inspector beside it.
 import { packageColumns } from '../../core.mjs';
 import { canRedo, canUndo, project } from '../session/project.mjs';
-import { currentErrorCount } from '../session/checks.mjs';
+import { currentErrorCount, onlyEmptyShop } from '../session/checks.mjs';
 import { viewList, currentView } from '../registry.mjs';
 import morphdom from '../../vendor/morphdom-esm.js';
 import { $, esc, icon } from '../kit/markup.mjs';
@@ -47,10 +47,15 @@ function setText(selector, text) {
   return el;
 }
 
-function renderNav(view, errors) {
+/** The Validation entry's badge: the number of errors, a tick, or, for a shop without offers yet, that it is empty. */
+function checkBadge(errors, empty) {
+  if (empty) return '<span class="count" title="The shop is empty: import your files or add offers">empty</span>';
+  return `<span class="count${errors ? ' bad' : ''}">${errors ? errors : '✓'}</span>`;
+}
+
+function renderNav(view, errors, empty) {
   patch($('#nav'), viewList().map(({ key, title, icon: iconName }) => {
-    const badge = key === 'check'
-      ? `<span class="count${errors ? ' bad' : ''}">${errors ? errors : '✓'}</span>` : '';
+    const badge = key === 'check' ? checkBadge(errors, empty) : '';
     const current = view.key === key;
     return `<button type="button" class="nav-item${current ? ' active' : ''}" data-action="nav" data-view="${esc(key)}"`
       + `${current ? ' aria-current="page"' : ''}>${icon(iconName)}<span class="nav-title">${esc(title)}</span>${badge}</button>`;
@@ -99,7 +104,7 @@ export function draw() {
   const p = project();
   if (!p) return;
   const view = currentView();
-  renderNav(view, currentErrorCount());
+  renderNav(view, currentErrorCount(), onlyEmptyShop());
   renderBars(p, view);
   if (lastView !== view.key) {
     // A view shown anew starts at its top.

@@ -43,11 +43,15 @@ const selectInput = (name, label, rows, value) => `<label class="field"><span>${
 const valueOf = (dialog, name) => dialog.querySelector(`[name="${name}"]`)?.value ?? '';
 const hint = (text) => `<p class="hint">${esc(text)}</p>`;
 
-/** Every category of every tab that has a payment profile, as [ID, "tab / category"], tabs and categories in display order. */
-function destinations(except) {
+/**
+ * Every category of every tab that has a payment profile (or of the tab with
+ * key `onlyTab`), as [ID, "tab / category", row], tabs and categories in
+ * display order.
+ */
+export function destinations(except, onlyTab) {
   const rows = [];
   for (const tab of orderedRubrics(project())) {
-    if (!hasPaymentProfile(tab)) continue;
+    if (!hasPaymentProfile(tab) || (onlyTab && tab.key !== onlyTab)) continue;
     for (const row of orderedCategories(project(), tab.root)) {
       if (row !== except) rows.push([String(idOf(row)), `${tab.name} / ${nameOf(row)}`, row]);
     }
@@ -61,6 +65,32 @@ function showCategory(categoryId) {
   const tab = row ? tabOfRow(row) : undefined;
   selectPlace(tab?.key, row ? idOf(row) : '');
 }
+
+/**
+ * Asks where a new offer goes: one list of "tab / category" destinations,
+ * the preferred one chosen. Resolves with the category ID (text), or null
+ * when the user cancelled. `onlyTab` keeps the list to one tab.
+ */
+export async function askPlace({
+  title, text, button, preferred, onlyTab, extra = () => '', read = () => ({}),
+}) {
+  const choices = destinations(undefined, onlyTab);
+  if (!choices.length) throw new Error('Create a category with a configured currency.');
+  const start = String(preferred ?? '');
+  const outcome = await formDialog({
+    title,
+    values: { dest: choices.some(([id]) => id === start) ? start : choices[0][0] },
+    body: (v) => `<p>${esc(text)}</p>` + selectInput('dest', 'Tab / category', choices, v.dest) + extra(v),
+    buttons: [{ id: 'cancel', label: 'Cancel' }, { id: 'place', label: button, class: 'primary' }],
+    submit: 'place',
+    read: (dialog, v) => ({ ...v, ...read(dialog), dest: valueOf(dialog, 'dest') }),
+    apply: (v) => v,
+  });
+  return outcome ? outcome.values : null;
+}
+
+/** "Tab / category" of a category ID, as the destinations name it. */
+export const placeName = (categoryId) => destinations().find(([id]) => id === String(categoryId))?.[1] ?? `Category ${categoryId}`;
 
 // ------------------------------------------------------------ tabs
 

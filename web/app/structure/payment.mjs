@@ -18,7 +18,7 @@ export function paymentEntries(p = project()) {
     if (!hasPaymentProfile(entry.profile)) continue;
     if (taken.some((other) => samePayment(other.profile, entry.profile))) continue;
     const { label, server, client, kind } = entry.profile;
-    taken.push({ ...entry, label: `${label} · server ${server} / client ${client} / tip ${kind}` });
+    taken.push({ ...entry, label: `${label} · server ${server} / client ${client} / client type ${kind}` });
   }
   return taken;
 }

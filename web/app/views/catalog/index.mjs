@@ -58,7 +58,8 @@ function card(item, adding) {
   // The id lets a new render move an item's card instead of rewriting a card
   // in place: a search that keeps an item keeps its card and loaded picture.
   return `<article class="catalog-card" id="catalog-item-${esc(item.code)}">`
-    + `<span class="catalog-code mono">${esc(sectionIndex(item))}</span>`
+    + `<span class="catalog-code mono" title="Item section ${esc(item.section)}, index ${esc(item.index)}">`
+    + `<span aria-hidden="true">${esc(sectionIndex(item))}</span><span class="visually-hidden">Section ${esc(item.section)}, index ${esc(item.index)}</span></span>`
     + thumb(itemsByCode(), item.code, 'catalog-image')
     + '<div class="catalog-card-body">'
     + `<h2 class="catalog-name" title="${esc(name)}">${esc(name)}</h2>`
@@ -112,7 +113,9 @@ export function renderCatalog() {
   pageCut = last < page.end;
   const cards = list.slice(page.start, last).map((item) => card(item, adding)).join('');
   return head('ITEM LIBRARY', 'Your visual item catalog.',
-    `${fmt(catalogItems(catalog).length)} items • Artwork and rules from your supplied archive.`,
+    `${fmt(catalogItems(catalog).length)} items • ${project()?.catalogOverride
+      ? 'Items and option rules read from your server\u2019s item files.'
+      : 'The built-in catalog of seasons 20 and 21. Import your server\u2019s item files to check offers against your own items.'}`,
     btn(`${icon('download', 16)} Import configuration`, 'catalog-import')
     + btn(`${icon('folder', 16)} Select Item folder`, 'catalog-folder', 'primary'))
     + pendingBanner()

@@ -1,6 +1,7 @@
-// Adding a catalog item: as a new single-product offer in the target
-// category, or, while a bundle waits for it, as a new component of that
-// bundle. The catalog cards call this through the "add-item" action.
+// Adding a catalog item: as a new single-product offer in the tab and
+// category the operator picks (the current ones offered first), or, while a
+// bundle waits for it, as a new component of that bundle. The catalog cards
+// call this through the "add-item" action.
 import {
   addReference, createPackage, createProduct, getReferences, hasPaymentProfile, own, productVariants, readNumber,
 } from '../../../core.mjs';
@@ -13,7 +14,10 @@ import {
 import { offerIndex } from '../../session/offerindex.mjs';
 import { toast } from '../../kit/dialogs.mjs';
 import { leaveGuard, showView } from '../../registry.mjs';
-import { categoryDefault, editRubricDialog, editSubcategoryDialog } from '../../structure/index.mjs';
+import {
+  askPlace, categoryDefault, editRubricDialog, editSubcategoryDialog, placeName,
+} from '../../structure/index.mjs';
+import { revealOffer } from './reveal.mjs';
 
 const VARIANTS_REFUSAL = 'An offer with variants cannot be converted to a bundle. First duplicate the product as a separate offer.';
 
@@ -44,19 +48,23 @@ async function addOffer(item) {
     tab = project().currencies.find((rec) => rec.key === tab.key);
     if (!tab || !hasPaymentProfile(tab)) return;
   }
-  let target = categoryDefault();
-  if (target === undefined) {
+  let preferred = categoryDefault();
+  if (preferred === undefined) {
     await editSubcategoryDialog(undefined, tab.key);
-    target = categoryDefault();
-    if (target === undefined) return;
+    preferred = categoryDefault();
+    if (preferred === undefined) return;
   }
+  const place = await askPlace({
+    title: 'Add to shop', text: `Add “${item.name}” as a new offer in:`, button: 'Add offer', preferred,
+  });
+  if (!place) return;
+  const target = readNumber(place.dest);
   const { product, pkg } = commit(`New product: ${item.name}`, (p) => {
     const created = createProduct(p, item);
     return { product: created, pkg: createPackage(p, target, [created]) };
   });
-  selectOffer(pkg.id, product.id, { place: true });
-  showView('store');
-  toast('Product added. Configure its options in the inspector.');
+  revealOffer(pkg.id, product.id);
+  toast(`“${item.name}” added to ${placeName(target)}. Configure its options in the inspector.`);
 }
 
 /** Adds the catalog item with that code as an offer, or as a component of the pending bundle. */

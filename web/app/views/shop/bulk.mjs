@@ -3,13 +3,15 @@
 // components. Each dialog closes on its primary button and then checks the
 // input; the whole change is one commit, so a refusal changes nothing.
 import {
-  PACKAGE_COL, PERCENT_MAX, PERCENT_MIN, PRICE_LIMIT, addBundle, bundleSources, own, priceChanges, priceValues,
-  pricesLabel, pricesSummary, readBundleInput, readPercent, updatePackage, updateProduct,
+  PACKAGE_COL, PERCENT_MAX, PERCENT_MIN, PRICE_LIMIT, addBundle, bundleSources, getCurrency, own, priceChanges,
+  priceValues, pricesLabel, pricesSummary, readBundleInput, readNumber, readPercent, updatePackage, updateProduct,
 } from '../../../core.mjs';
 import { commit, project } from '../../session/project.mjs';
 import { itemsByCode } from '../../session/catalog.mjs';
-import { selectOffer, setTicks, ticks } from '../../session/selection.mjs';
-import { field } from '../../kit/markup.mjs';
+import { setTicks, ticks } from '../../session/selection.mjs';
+import { destinations, placeName } from '../../structure/index.mjs';
+import { revealOffer } from './reveal.mjs';
+import { field, selectField } from '../../kit/markup.mjs';
 import { askForm, toast } from '../../kit/dialogs.mjs';
 import { leaveGuard, registerTools } from '../../registry.mjs';
 
@@ -42,19 +44,25 @@ export async function batchPrices() {
 export async function batchBundle() {
   if (!(await leaveGuard())) return;
   const sources = bundleSources(project(), tickedIds());
+  // The bundle goes into a category of the ticked offers' tab, the first ticked offer's offered first.
+  const first = String(readNumber(sources.selected[0].s[PACKAGE_COL.CATEGORY]));
+  const tabKey = getCurrency(project(), first)?.key;
+  const places = destinations(undefined, tabKey).map(([id, label]) => [id, label]);
   const values = await askForm('Create a new bundle',
     `<p>${sources.components.length} components will be copied with new IDs. Original offers are preserved. Only the base variant is copied from offers with variants.</p>`
     + field('name', 'Bundle name', 'Moravent Bundle', 'text')
-    + field('price', 'Total price', String(sources.price), 'number', { min: 0, max: PRICE_LIMIT, step: 1 }),
+    + field('price', 'Total price', String(sources.price), 'number', { min: 0, max: PRICE_LIMIT, step: 1 })
+    + (places.length ? selectField('category', 'Tab / category', places, first) : ''),
     'Create bundle');
   if (!values) return;
   const { name, price } = readBundleInput(values.name, values.price);
-  const category = sources.selected[0].s[PACKAGE_COL.CATEGORY];
+  const category = values.category || first;
   const { pkg, products } = commit(`New bundle: ${name}`, (p) => addBundle(p, {
     components: sources.components, category, name, price,
   }, itemsByCode()));
   setTicks([]);
-  selectOffer(pkg.id, products[0].id);
+  revealOffer(pkg.id, products[0].id);
+  toast(`Bundle “${name}” created in ${placeName(category)} with ${products.length} components. The ticked offers are unchanged.`);
 }
 
 registerTools({

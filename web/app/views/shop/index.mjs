@@ -5,9 +5,9 @@
 // offer the inspector.
 import { project } from '../../session/project.mjs';
 import { activeCatalog } from '../../session/catalog.mjs';
-import { currentErrorCount, errorEntities } from '../../session/checks.mjs';
+import { currentErrorCount, errorEntities, onlyEmptyShop } from '../../session/checks.mjs';
 import {
-  categoryFilter, currentTabKey, selectedOfferId, selectOffer, setBundleTarget, setTick, setTicks, ticks,
+  categoryFilter, currentTabKey, selectedOfferId, selectOffer, setBundleTarget, setTick, setTickMany, setTicks, ticks,
 } from '../../session/selection.mjs';
 import {
   esc, fmt, icon, btn, head,
@@ -19,8 +19,9 @@ import { selectCategory } from '../../structure/index.mjs';
 import { renderRubricBar } from './tabbar.mjs';
 import { renderSubcategoryRail } from './rail.mjs';
 import {
-  markChosenOffer, renderBatchBar, renderFilterBar, renderOfferPage, shownPage,
+  markChosenOffer, pageIds, renderBatchBar, renderFilterBar, renderOfferPage, shownOffers, shownPage,
 } from './list.mjs';
+import { tickRange } from './ticking.mjs';
 import { requestedPage, searchText, setPage, setSearch } from './filters.mjs';
 import { inspectorHandlers, inspectorRegion } from './inspector/index.mjs';
 import { addItem } from './additem.mjs';
@@ -29,9 +30,8 @@ import './bulk.mjs';
 function stats() {
   const p = project();
   const errors = currentErrorCount();
-  const check = errors
-    ? `${fmt(errors)} ${errors === 1 ? 'error' : 'errors'}`
-    : '<span class="accent">Ready</span>';
+  let check = errors ? `${fmt(errors)} ${errors === 1 ? 'error' : 'errors'}` : '<span class="accent">Ready</span>';
+  if (onlyEmptyShop()) check = 'Empty shop';
   const tiles = [
     ['store', 'SHOP OFFERS', fmt(p.packages.length)],
     ['coin', 'PRODUCTS & VARIANTS', fmt(p.products.length)],
@@ -68,9 +68,18 @@ export async function chooseOffer(packageId, productId) {
   showView('store');
 }
 
-/** A tick box of a card: ticks or unticks its offer. */
-function toggleTick(event, box) {
-  setTick(box.dataset.batch, box.checked);
+// The offer last ticked or unticked: where a Shift range starts.
+let tickAnchor = null;
+
+/** A tick box of a card: ticks or unticks its offer; with Shift, every offer from the last one ticked. */
+function toggleTick(event, box, { shiftKey } = {}) {
+  const id = box.dataset.batch;
+  if (shiftKey && tickAnchor) {
+    setTickMany(tickRange(shownOffers().map((pkg) => pkg.id), tickAnchor, id), box.checked);
+  } else {
+    setTick(id, box.checked);
+  }
+  tickAnchor = id;
 }
 
 /** The previous (-1) or next (1) page of the list. */
@@ -105,6 +114,7 @@ registerView({
     'store-prev': turnPage(-1),
     'store-next': turnPage(1),
     'batch-clear': () => setTicks([]),
+    'batch-page': () => setTickMany(pageIds(), true),
     'catalog-add': () => {
       setBundleTarget(null);
       navigate('catalog');

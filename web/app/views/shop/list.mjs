@@ -1,7 +1,7 @@
 // The offer list: filter bar, batch bar, caption, one card per offer of the
 // page, footer, and the two empty states.
 import {
-  CATEGORY_COL, IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL,
+  CATEGORY_COL, IBS_PACKAGE_COL, PACKAGE_COL, PRODUCT_COL,
   orderedCategories, readNumber,
 } from '../../../core.mjs';
 import { project } from '../../session/project.mjs';
@@ -35,20 +35,32 @@ function filterBar(tab) {
     + '</div>';
 }
 
-/** The bar of the bulk tools, while offers are ticked. */
+/**
+ * The bar of the bulk tools: how many offers are ticked (always in view),
+ * ticking the whole page, and the tools once something is ticked.
+ */
 export function renderBatchBar() {
   const ticked = ticks();
-  if (!ticked.size) return '';
-  return '<div class="batchbar" role="group" aria-label="Ticked offers">'
-    + `<b>${fmt(ticked.size)} selected</b>`
-    + btn('Move', 'batch-category', 'quiet mini')
-    + btn('Prices ± %', 'batch-prices', 'quiet mini')
-    + btn('Create bundle', 'batch-bundle', 'quiet mini')
-    + btn('Cancel', 'batch-clear', 'quiet mini')
+  const count = ticked.size;
+  return `<div class="batchbar${count ? '' : ' idle'}" role="group" aria-label="Ticked offers">`
+    + `<b role="status">${count ? `${fmt(count)} selected` : 'No offers ticked'}</b>`
+    + btn('Tick all on this page', 'batch-page', 'quiet mini')
+    + (count
+      ? btn('Move', 'batch-category', 'quiet mini')
+        + btn('Prices ± %', 'batch-prices', 'quiet mini')
+        + btn('Create bundle', 'batch-bundle', 'quiet mini')
+        + btn('Cancel', 'batch-clear', 'quiet mini')
+      : '<span class="hint">Shift+click ticks a range</span>')
     + '</div>';
 }
 
-function offerCard(pkg, tab, errors, ticked) {
+/** The ids of the offers on the page on screen. */
+export function pageIds() {
+  const page = shownPage();
+  return shownOffers().slice(page.start, page.end).map((pkg) => pkg.id);
+}
+
+function offerCard(pkg, current, errors, ticked) {
   const p = project();
   const index = offerIndex(p);
   const components = index.components(pkg);
@@ -56,8 +68,11 @@ function offerCard(pkg, tab, errors, ticked) {
   const name = pkg.c[IBS_PACKAGE_COL.NAME];
   const flagged = errors.has(pkg.id) || components.some((product) => errors.has(product.id));
   const category = index.rows.get(readNumber(pkg.s[PACKAGE_COL.CATEGORY]));
+  // A search finds offers of other tabs too: their tab is named on the card.
+  const tab = index.tabOfPackage.get(pkg) ?? current;
   const sub = [`<span class="mono">#${esc(pkg.s[PACKAGE_COL.MAIN])}</span>`,
     esc(category ? category.c[CATEGORY_COL.NAME] : 'Missing category')];
+  if (tab !== current) sub.unshift(pill('gold', `Tab ${tab.name}`));
   if (components.length > 1) {
     sub.push(pill('blue', `Bundle ×${components.length}`));
   } else if (first) {
@@ -106,7 +121,8 @@ export function renderOfferPage() {
   const errors = errorEntities();
   const ticked = ticks();
   const cards = list.slice(page.start, page.end).map((pkg) => offerCard(pkg, tab, errors, ticked)).join('');
-  return '<div class="list-label"><span>PRODUCT / CONFIGURATION</span><span>PRICE</span></div>'
+  const caption = searchText() && tab ? `MATCHES IN ${tab.name.toUpperCase()} FIRST, THEN IN OTHER TABS` : 'PRODUCT / CONFIGURATION';
+  return `<div class="list-label"><span>${esc(caption)}</span><span>PRICE</span></div>`
     + (cards ? `<div class="offer-list">${cards}</div>` : emptyList())
     + `<div class="list-footer"><span>${esc(footerText(page, list.length))}</span><span class="row">`
     + btn('‹', 'store-prev', 'quiet mini', { disabled: !page.hasPrev, 'aria-label': 'Previous page' })

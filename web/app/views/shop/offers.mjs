@@ -3,7 +3,7 @@
 // once per project object, so a search keystroke or a page step only filters
 // and slices.
 import {
-  IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL, readNumber,
+  IBS_PACKAGE_COL, IBS_PRODUCT_COL, PACKAGE_COL, PRODUCT_COL, orderedRubrics, readNumber,
 } from '../../../core.mjs';
 import { offerIndex } from '../../session/offerindex.mjs';
 import { perLists } from '../../session/selectors.mjs';
@@ -30,7 +30,10 @@ let lastList = { p: null, tabKey: null, category: null, search: null, list: [] }
 /**
  * The packages listed for a tab key, a category filter (category ID as text,
  * empty for all) and a search text (not trimmed; compared in lower case), in
- * project order. An offer whose category is missing belongs to no tab.
+ * project order. A search looks through the whole shop: the matches of the
+ * tab (and category) on screen come first, then those of every other tab,
+ * tab by tab in display order. An offer whose category is missing belongs to
+ * no tab.
  */
 export function listOffers(p, tabKey, category, search) {
   const last = lastList;
@@ -40,13 +43,25 @@ export function listOffers(p, tabKey, category, search) {
   const needle = search ? String(search).toLowerCase() : '';
   const texts = needle ? haystacks(p) : null;
   const list = [];
+  const elsewhere = new Map(); // other tab key -> its matches
   p.packages.forEach((pkg, i) => {
-    if (index.tabKeys[i] !== tabKey || tabKey === undefined) return;
-    if (wantCategory !== null && readNumber(pkg.s[PACKAGE_COL.CATEGORY]) !== wantCategory) return;
+    const key = index.tabKeys[i];
+    if (key === undefined) return;
     if (texts && !texts[i].includes(needle)) return;
+    if (key !== tabKey) {
+      if (texts) {
+        if (!elsewhere.has(key)) elsewhere.set(key, []);
+        elsewhere.get(key).push(pkg);
+      }
+      return;
+    }
+    if (wantCategory !== null && readNumber(pkg.s[PACKAGE_COL.CATEGORY]) !== wantCategory) return;
     list.push(pkg);
   });
-  lastList = { p, tabKey, category, search, list };
+  if (elsewhere.size) for (const tab of orderedRubrics(p)) list.push(...(elsewhere.get(tab.key) ?? []));
+  lastList = {
+    p, tabKey, category, search, list,
+  };
   return list;
 }
 

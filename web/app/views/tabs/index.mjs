@@ -18,7 +18,7 @@ export function rubricTools(tab, index, count) {
   return '<div class="category-tools">'
     + btn('←', 'rubric-order', 'quiet mini', { ...key, 'data-step': -1, title: 'Move tab left', 'aria-label': `Move tab ${tab.name} left`, disabled: index === 0 })
     + btn('→', 'rubric-order', 'quiet mini', { ...key, 'data-step': 1, title: 'Move tab right', 'aria-label': `Move tab ${tab.name} right`, disabled: index === count - 1 })
-    + btn('Edit', 'rubric-edit', 'quiet mini', key)
+    + btn('Edit', 'rubric-edit', 'quiet mini', { ...key, 'aria-label': `Edit tab ${tab.name}` })
     + btn(icon('trash', 15), 'rubric-delete', 'quiet mini danger', { ...key, title: 'Delete tab', 'aria-label': `Delete tab ${tab.name}` })
     + '</div>';
 }
@@ -34,7 +34,7 @@ function categoryLine(tab, row, index, count) {
     + '<div class="category-tools">'
     + btn('↑', 'category-order', 'quiet mini', { ...ref, 'data-step': -1, 'aria-label': `Move ${name} up`, disabled: index === 0 })
     + btn('↓', 'category-order', 'quiet mini', { ...ref, 'data-step': 1, 'aria-label': `Move ${name} down`, disabled: index === count - 1 })
-    + btn('Edit', 'category-edit', 'quiet mini', ref)
+    + btn('Edit', 'category-edit', 'quiet mini', { ...ref, 'aria-label': `Edit category ${name}` })
     + btn(icon('copy', 15), 'category-copy', 'quiet mini', { ...ref, title: 'Duplicate category', 'aria-label': `Duplicate category ${name}` })
     + btn(icon('trash', 15), 'category-delete', 'quiet mini danger', { ...ref, title: 'Delete category', 'aria-label': `Delete category ${name}` })
     + '</div></div>';

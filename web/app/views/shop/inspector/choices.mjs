@@ -49,8 +49,11 @@ export function optionChoices(catalog, itemsByCode, product) {
   } else {
     // No excellent option defined: six generic boxes, usable only where the
     // catalog has no option list for the item at all.
-    excellent = EXCELLENT_MASKS.map((mask) => ({
-      mask, label: `Excellent bit ${mask}`, disabled: caps.options !== null && (storedMask & mask) === 0,
+    excellent = EXCELLENT_MASKS.map((mask, i) => ({
+      mask,
+      label: `Excellent option ${i + 1} (ExOpt bit ${mask})`,
+      disabled: caps.options !== null && (storedMask & mask) === 0,
+      unnamed: true,
     }));
   }
 

@@ -118,6 +118,8 @@ function optionsSection(product, v, choices, dirty) {
     + '</div>'
     + `<div class="section-caption form-row"><span id="excellent-caption">Excellent</span><span class="mono hint" id="excellent-mask">Mask ${esc(mask)}</span></div>`
     + `<div class="ex-options" role="group" aria-labelledby="excellent-caption">${boxes}</div>`
+    + (choices.excellent.some((ex) => ex.unnamed)
+      ? help('The loaded catalog names no Excellent options for this item; each box sets one bit of ExOpt.') : '')
     + '<div class="row wrap form-row">'
     + btn('Select allowed', 'all-excellent', 'secondary mini')
     + btn('Clear Excellent', 'no-excellent', 'secondary mini')

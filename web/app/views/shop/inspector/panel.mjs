@@ -2,7 +2,7 @@
 // is edited, and the panel that shows it (nothing selected, a missing
 // reference, or the head, preview, component or variant block and the form).
 import {
-  IBS_PRODUCT_COL as CP, PRODUCT_COL as P,
+  IBS_PACKAGE_COL as CK, IBS_PRODUCT_COL as CP, PRODUCT_COL as P,
   getReferences, hasGiftColumn, productVariants, readNumber, storedValues,
 } from '../../../../core.mjs';
 import { project } from '../../../session/project.mjs';
@@ -76,19 +76,27 @@ function head() {
     + '</div></div>';
 }
 
-/** The item's section and index: from the catalog item, else from the code. */
-function sectionIndex(code) {
+/** The item's section and index ("14:13"), from the catalog item, else from the code, with a title that says what they are. */
+function sectionPill(code) {
   const item = itemsByCode().get(code);
-  return item ? `${item.section}:${item.index}` : `${Math.floor(code / 512)}:${code % 512}`;
+  const [section, index] = item ? [item.section, item.index] : [Math.floor(code / 512), code % 512];
+  const words = `Item section ${section}, index ${index}`;
+  return `<span class="pill gold" title="${esc(words)}" aria-label="${esc(words)}">${esc(`${section}:${index}`)}</span>`;
 }
 
-function preview(product) {
+/**
+ * The picture and name of what is edited: for a bundle the offer's name (its
+ * components are chosen below), else the item's. The item's section and
+ * index stand beside it, said in words for assistive technology.
+ */
+function preview({ pkg, product, bundle }) {
   const code = readNumber(product.s[P.ITEM]);
   const item = itemsByCode().get(code);
+  const title = bundle ? pkg.c[CK.NAME] : (item ? item.name : product.c[CP.NAME]);
   return '<div class="inspector-preview">'
     + thumb(itemsByCode(), code, 'item-hero')
-    + `<div><span class="pill gold">${esc(sectionIndex(code))}</span>`
-    + `<h3>${esc(item ? item.name : product.c[CP.NAME])}</h3>`
+    + `<div>${sectionPill(code)}`
+    + `<h3>${esc(title)}</h3>`
     + `<p class="mono muted">Item ${esc(product.s[P.ITEM])} · ${esc(product.s[P.GROUP])}:${esc(product.s[P.NUMBER])}</p></div>`
     + '</div>';
 }
@@ -146,7 +154,7 @@ export function renderInspector() {
   if (!view.product) return missingPanel();
   const { values, fromDraft } = formValues(view);
   return panel(head()
-    + preview(view.product)
+    + preview(view)
     + componentBlock(view)
     + renderForm({
       product: view.product,
