@@ -64,18 +64,35 @@ async function installInPage(offers) {
   await settled();
 }
 
-/** Starts a host and a browser; `run({ open, close })` opens pages with a shop of `offers` offers loaded. */
+/** The page's JavaScript heap in bytes after a full garbage collection (through the debugging protocol). */
+export async function heapAfterGc(page) {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await cdp.send('HeapProfiler.collectGarbage');
+    const usage = await cdp.send('Runtime.getHeapUsage');
+    return usage.usedSize;
+  } finally {
+    await cdp.detach();
+  }
+}
+
+/**
+ * Starts a host and a browser; `run({ open, close })` opens pages with a shop
+ * of `offers` offers loaded. `open(offers, { before })` runs `before(page)`
+ * on the started client before the shop is loaded.
+ */
 export async function withStudio(run) {
   const host = await startHost();
   const browser = await launchBrowser();
   try {
     await run({
-      async open(offers) {
+      async open(offers, { before } = {}) {
         const page = await browser.context.newPage();
         page.setDefaultTimeout(1800000);
         await page.route('**/bench-shop.mjs', (route) => route.fulfill({ body: generator, contentType: 'text/javascript' }));
         await page.goto(host.url);
         await page.locator('#shell').waitFor({ state: 'visible' });
+        if (before) await before(page);
         await page.evaluate(installInPage, offers);
         return page;
       },

@@ -12,7 +12,8 @@ import {
   withHost, openStudio, toastWith, readWorkspace, saved,
 } from './shell-helpers.mjs';
 import {
-  SHOP, dialog, dialogChoice, dialogField, importFolder, selection, seriousViolations, writeShopWithUnconfiguredTab,
+  SHOP, dialog, dialogChoice, dialogField, importFolder, placeHere, selection, seriousViolations,
+  writeShopWithUnconfiguredTab,
 } from './shop-helpers.mjs';
 
 let work;
@@ -136,10 +137,13 @@ describe('batch bar', () => {
       await open();
       await dialogField(page, 'name').fill('  Jewel trio ');
       await dialogField(page, 'price').fill('250');
+      assert.equal(await dialogField(page, 'category').inputValue(), '31', 'the first ticked offer\u2019s category is offered');
       await dialogField(page, 'name').press('Enter');
       await page.locator('.offer.selected', { hasText: 'Jewel trio' }).waitFor();
+      await toastWith(page, 'Bundle \u201cJewel trio\u201d created in WCoin C / Jewels with 3 components. The ticked offers are unchanged.').waitFor();
+      // The new bundle is shown in its category.
       assert.deepEqual(await selection(page), {
-        view: 'store', tab: 'WCoin C', category: '', offer: 'Jewel trio', ticks: 0, page: 0, pending: null,
+        view: 'store', tab: 'WCoin C', category: '31', offer: 'Jewel trio', ticks: 0, page: 0, pending: null,
       });
       await saved(page);
       const p = await project(host);
@@ -232,7 +236,7 @@ describe('an operator\'s first shop', () => {
       for (const name of ['Kris', 'Jewel of Bless']) {
         await page.locator('.page-head [data-action="catalog-add"]').click();
         await fromCatalog(name);
-        await toastWith(page, 'Product added. Configure its options in the inspector.').waitFor();
+        assert.equal(await placeHere(page), `\u201c${name}\u201d added to Events / Wings. Configure its options in the inspector.`);
       }
       for (const name of ['Kris', 'Jewel of Bless']) await tick(page, name);
       await page.locator('.batchbar [data-action="batch-bundle"]').click();

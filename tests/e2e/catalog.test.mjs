@@ -56,7 +56,7 @@ describe('catalog grid', () => {
       // One picture the host cannot serve: its frame says so, also after later renders.
       await page.route('**/assets/1.webp', (route) => route.fulfill({ status: 404, body: '' }));
       await openCatalog(page);
-      assert.equal(await headLine(page), '2,984 items • Artwork and rules from your supplied archive.');
+      assert.equal(await headLine(page), '2,984 items • The built-in catalog of seasons 20 and 21. Import your server\u2019s item files to check offers against your own items.');
       assert.equal(await footer(page), '2,984 results • Page 1 / 50');
       assert.deepEqual(await pageButtons(page), [true, false]);
       assert.equal(await page.locator('.catalog-card').count(), 60);
@@ -146,7 +146,10 @@ describe('adding items from the cards', () => {
       // By keyboard: the card's button goes with the catalog, and the Shop
       // view's work area takes the focus instead of the page.
       await card(page, 'Kris').locator('[data-action="add-item"]').press('Enter');
-      await toastWith(page, 'Product added. Configure its options in the inspector.').waitFor();
+      // The question where to, answered by keyboard with the place it offers first.
+      await page.locator('#dialog[open]').filter({ hasText: 'Add to shop' }).waitFor();
+      await page.locator('#dialog [data-dialog="place"]').press('Enter');
+      await toastWith(page, '\u201cKris\u201d added to WCoin C / Jewels. Configure its options in the inspector.').waitFor();
       assert.deepEqual(await selection(page), {
         view: 'store', tab: 'WCoin C', category: '31', offer: 'Kris', ticks: 0, page: 0, pending: null,
       });
@@ -238,7 +241,7 @@ describe('catalog import', () => {
       await pick('catalog-folder', join(FIXTURES, 'warned'));
       await dialogChoice(page, 'use').click();
       await toastWith(page, 'Catalog and rules updated.').waitFor();
-      assert.equal(await headLine(page), '4 items • Artwork and rules from your supplied archive.');
+      assert.equal(await headLine(page), '4 items • Items and option rules read from your server\u2019s item files.');
       assert.deepEqual(await cardNames(page), ['Kris', 'Rune Blade', 'Practice Blade', 'Jewel of Bless']);
       assert.equal(await card(page, 'Rune Blade').locator('img').getAttribute('src'), 'assets/10.webp');
       assert.equal(await card(page, 'Practice Blade').locator('img').getAttribute('src'), 'assets/kind-sword.webp');
@@ -251,7 +254,7 @@ describe('catalog import', () => {
 
       await page.locator('#undo').click();
       await toastWith(page, 'Undone: Import catalog configuration').waitFor();
-      assert.equal(await headLine(page), '2,984 items • Artwork and rules from your supplied archive.');
+      assert.equal(await headLine(page), '2,984 items • The built-in catalog of seasons 20 and 21. Import your server\u2019s item files to check offers against your own items.');
       assert.equal(await card(page, 'Light Saber').locator('img').getAttribute('src'), 'assets/10.webp');
       assert.equal(await page.locator('.catalog-card img').count(), 60);
       await page.locator('#redo').click();
@@ -353,7 +356,7 @@ describe('a server item folder in the TXT layouts', () => {
       await dialogChoice(page, 'use').click();
       await toastWith(page, 'Catalog and rules updated.').waitFor();
 
-      assert.equal(await headLine(page), '8 items • Artwork and rules from your supplied archive.');
+      assert.equal(await headLine(page), '8 items • Items and option rules read from your server\u2019s item files.');
       assert.deepEqual(await cardNames(page), ['Kris', 'Short Sword', 'Custom Blade', 'Bronze Helm', "Operator's Hood", 'Jewel of Bless', 'Jewel of Soul', "Operator's Token"]);
       assert.equal(await card(page, 'Jewel of Bless').locator('img').getAttribute('src'), 'assets/7181.webp');
       assert.equal(await card(page, 'Custom Blade').locator('img').getAttribute('src'), 'assets/kind-sword.webp');

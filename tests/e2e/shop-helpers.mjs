@@ -18,6 +18,16 @@ export const dialogField = (page, name) => page.locator(`#dialog[open] [name="${
 export const footer = (page) => page.locator('.list-footer > span').first().innerText();
 export const cardTitles = (page) => page.locator('.offer .offer-title').evaluateAll((els) => els.map((el) => el.firstChild.textContent));
 
+/** Answers the "Add to shop" question with the tab and category it offers first; resolves with the toast's text. */
+export async function placeHere(page) {
+  const box = page.locator('#dialog[open]').filter({ hasText: 'Add to shop' });
+  await box.waitFor();
+  await box.locator('[data-dialog="place"]').click();
+  const toast = page.locator('#toast-host .toast', { hasText: 'Configure its options in the inspector.' }).last();
+  await toast.waitFor();
+  return toast.innerText();
+}
+
 /** Imports the five files of a folder through the shop file picker and opens them. */
 export async function importFolder(page, dir) {
   const files = (await readdir(dir)).filter((name) => name.endsWith('.txt')).map((name) => join(dir, name));

@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { launchBrowser, artifactsDir } from './harness.mjs';
 import { withHost, openStudio, toastWith, readWorkspace, saved } from './shell-helpers.mjs';
 import {
-  SHOP, dialog, dialogChoice, dialogField, footer, cardTitles, importFolder, writeGeneratedShop,
+  SHOP, dialog, dialogChoice, dialogField, footer, cardTitles, importFolder, placeHere, writeGeneratedShop,
   selection, runAction, seriousViolations, writeShopWithUnconfiguredTab,
 } from './shop-helpers.mjs';
 
@@ -75,7 +75,7 @@ describe('offer list', () => {
       assert.equal(await footer(page), '0–0 of 0 offers');
       await page.locator('#redo').click();
       assert.equal(await footer(page), '1–40 of 45 offers');
-      assert.equal(await page.locator('.batchbar').count(), 0, 'undo and redo empty the ticks');
+      assert.equal(await page.locator('.batchbar b').innerText(), 'No offers ticked', 'undo and redo empty the ticks');
     });
   });
 
@@ -132,7 +132,7 @@ describe('adding catalog items', () => {
       await dialog(page).filter({ hasText: 'New category' }).waitFor();
       await dialogField(page, 'name').fill('Jewels');
       await dialogChoice(page, 'save').click();
-      await toastWith(page, 'Product added. Configure its options in the inspector.').waitFor();
+      assert.equal(await placeHere(page), '\u201cJewel of Bless\u201d added to Events / Jewels. Configure its options in the inspector.');
       await saved(page);
       const state = await selection(page);
       assert.equal(state.tab, 'Events');

@@ -58,8 +58,7 @@ function card(item, adding) {
   // The id lets a new render move an item's card instead of rewriting a card
   // in place: a search that keeps an item keeps its card and loaded picture.
   return `<article class="catalog-card" id="catalog-item-${esc(item.code)}">`
-    + `<span class="catalog-code mono" title="Item section ${esc(item.section)}, index ${esc(item.index)}">`
-    + `<span aria-hidden="true">${esc(sectionIndex(item))}</span><span class="visually-hidden">Section ${esc(item.section)}, index ${esc(item.index)}</span></span>`
+    + `<span class="catalog-code mono" title="Item section ${esc(item.section)}, index ${esc(item.index)}">${esc(sectionIndex(item))}</span>`
     + thumb(itemsByCode(), item.code, 'catalog-image')
     + '<div class="catalog-card-body">'
     + `<h2 class="catalog-name" title="${esc(name)}">${esc(name)}</h2>`

@@ -18,7 +18,7 @@ export function renderSubcategoryRail() {
     return `<div class="subcategory-item${active ? ' active' : ''}">`
       + `<button type="button" data-action="category-select" data-category="${id}" data-context-action="category-edit"`
       + ` data-subcat-id="${esc(row.id)}" data-id="${esc(row.id)}"${active ? ' aria-current="true"' : ''}>`
-      + `${esc(name)} <small title="Offers in this category">${fmt(categoryCount(p, id))}<span class="visually-hidden"> offers</span></small></button>`
+      + `${esc(name)} <small title="Offers in this category">${fmt(categoryCount(p, id))}</small></button>`
       + `<button type="button" class="subcategory-menu" data-action="category-edit" data-id="${esc(row.id)}"`
       + ` title="Edit category" aria-label="Edit category ${esc(name)}">⋯</button></div>`;
   }).join('');

@@ -81,13 +81,13 @@ function sectionPill(code) {
   const item = itemsByCode().get(code);
   const [section, index] = item ? [item.section, item.index] : [Math.floor(code / 512), code % 512];
   const words = `Item section ${section}, index ${index}`;
-  return `<span class="pill gold" title="${esc(words)}" aria-label="${esc(words)}">${esc(`${section}:${index}`)}</span>`;
+  return `<span class="pill gold" title="${esc(words)}">${esc(`${section}:${index}`)}</span>`;
 }
 
 /**
  * The picture and name of what is edited: for a bundle the offer's name (its
  * components are chosen below), else the item's. The item's section and
- * index stand beside it, said in words for assistive technology.
+ * index stand beside it, their tooltip saying what they are.
  */
 function preview({ pkg, product, bundle }) {
   const code = readNumber(product.s[P.ITEM]);
