@@ -17,7 +17,7 @@ import {
 } from '../../registry.mjs';
 import { selectCategory } from '../../structure/index.mjs';
 import { renderRubricBar } from './tabbar.mjs';
-import { renderSubcategoryRail } from './rail.mjs';
+import { markChosenCategory, renderSubcategoryRail } from './rail.mjs';
 import {
   markChosenOffer, pageIds, renderBatchBar, renderFilterBar, renderOfferPage, shownOffers, shownPage,
 } from './list.mjs';
@@ -97,7 +97,7 @@ registerView({
   render: renderStore,
   regions: {
     'shop-tabs': { render: renderRubricBar, deps: () => [project(), currentTabKey()] },
-    'shop-rail': { render: renderSubcategoryRail, deps: () => [project(), currentTabKey(), categoryFilter()] },
+    'shop-rail': { render: renderSubcategoryRail, deps: () => [project(), currentTabKey()] },
     'shop-filters': { render: renderFilterBar, deps: () => [project(), currentTabKey(), categoryFilter(), searchText()] },
     'shop-batch': { render: renderBatchBar, deps: () => [ticks()] },
     'shop-list': {
@@ -107,7 +107,10 @@ registerView({
     },
     'shop-inspector': inspectorRegion,
   },
-  afterRender: () => markChosenOffer(selectedOfferId()),
+  afterRender: () => {
+    markChosenCategory(categoryFilter());
+    markChosenOffer(selectedOfferId());
+  },
   actions: {
     ...inspectorHandlers.actions,
     'select-offer': (event, el) => chooseOffer(el.dataset.id),
